@@ -1,0 +1,24 @@
+// The header lines a current desktop browser sends, for requests to the site's hosts (the site
+// answers an old or unknown agent with another page or a redirect).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvane {
+
+inline constexpr std::string_view kBrowserUserAgent =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/142.0.0.0 Safari/537.36";
+
+// For the note page: agent, Accept (HTML), Accept-Language zh-CN, and "Accept-Encoding:
+// identity" (the body is read as it is sent).
+std::vector<std::string> BrowserPageHeaderLines();
+
+// For pictures and videos: agent, Accept (images or any), Accept-Language, "Accept-Encoding:
+// identity" and "Referer: <origin>/" where origin is "scheme://host" of pageAddress (no
+// Referer when it has none).
+std::vector<std::string> BrowserMediaHeaderLines(std::string_view pageAddress);
+
+}  // namespace quorvane
