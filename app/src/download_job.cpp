@@ -1,39 +1,39 @@
 #include "quorvane/app/download_job.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "quorvane/app/image_files.h"
+#include "quorvane/app/media_fetch.h"
 #include "quorvane/app/picture_fetch.h"
 #include "quorvane/app/random_names.h"
 #include "quorvane/regex/regex_object.h"
+#include "quorvane/site/browser_headers.h"
+#include "quorvane/site/file_type.h"
+#include "quorvane/site/note_state.h"
+#include "quorvane/site/original_picture.h"
+#include "quorvane/site/pasted_address.h"
 #include "quorvane/text/byte_set.h"
 #include "quorvane/text/code_page.h"
+#include "quorvane/web/http_session.h"
 #include "quorvane/web/web_request.h"
 
 namespace quorvane {
 namespace {
 
 constexpr int32_t kProgressPart = 1;
+// The site's redirects followed by the job, as many as the page fetch would follow.
+constexpr int kMostRedirects = 10;
+// Files above this size show their share received in part 1.
+constexpr int64_t kShareShownAbove = int64_t{4} << 20;
+constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 
-struct StatusTexts {
-  Text fetchingPage = TextFromUtf8("正在获取页面...");
-  Text downloading = TextFromUtf8("正在下载...");
-  Text done = TextFromUtf8("下载完毕");
-  Text doneWithCounts = TextFromUtf8("下载完毕，成功 ");
-  Text failedCount = TextFromUtf8(" 张，失败 ");
-  Text pictures = TextFromUtf8(" 张");
-  Text noPictures = TextFromUtf8("未找到图片");
-  Text pageFailed = TextFromUtf8("页面获取失败：");
-};
-
-const StatusTexts& Texts() {
-  static const StatusTexts texts;
-  return texts;
-}
-
-Text Number(int32_t value) { return Text(std::to_string(value)); }
-
-// The HTTP status code at the start of a status text such as "404 Not Found", or 0.
 int StatusCodeOf(const Text& statusText) {
   const std::string_view text = statusText.View();
   if (text.size() < 3 || (text.size() > 3 && text[3] != ' ')) return 0;
@@ -42,81 +42,429 @@ int StatusCodeOf(const Text& statusText) {
     if (text[i] < '0' || text[i] > '9') return 0;
     code = code * 10 + (text[i] - '0');
   }
-  return code >= 100 && code <= 599 ? code : 0;
+  return code;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string joined;
+  for (const std::string& line : lines) {
+    if (!joined.empty()) joined += "\r\n";
+    joined += line;
+  }
+  return joined;
+}
+
+// One job's state shared by its steps (and, on the state path, its download threads).
+class Job {
+ public:
+  Job(JobWindow& window, const DownloadSettings& settings)
+      : window_(window), settings_(settings) {
+    const std::filesystem::path runDirectory =
+        settings.runDirectory.empty() ? RunDirectory() : settings.runDirectory;
+    folder_ = !settings.imageFolder.empty() ? settings.imageFolder : ImageFolder(runDirectory);
+    // Without a known run directory there is no image folder: nothing is saved anywhere else.
+    folderKnown_ = !settings.imageFolder.empty() || !runDirectory.empty();
+  }
+
+  DownloadSummary Run();
+
+ private:
+  struct Page {
+    Text text;        // in code page 936, for the element pattern
+    ByteSet bytes;    // as received, for the state script
+    std::string address;
+  };
+
+  void Status(const Text& text) {
+    std::lock_guard<std::mutex> lock(statusMutex_);
+    summary_.status = text;
+    window_.SetStatusPart(kProgressPart, text);
+  }
+  Text DrawName() const {
+    return settings_.drawName ? settings_.drawName() : RandomLetters(15, 2);
+  }
+  WebRequestOptions PageOptions(Text* statusText, ByteSet* bytes) const {
+    WebRequestOptions options;
+    options.StatusText = statusText;
+    options.ResponseBytes = bytes;
+    options.ProxyAddress = settings_.proxy;
+    options.TimeoutSeconds = settings_.timeoutSeconds;
+    return options;
+  }
+
+  bool FetchPlainPage(const Text& address, Page* page);
+  bool FetchSitePage(const PastedAddress& pasted, Page* page);
+  void SaveElementPictures(RegexObject& matcher, int32_t count);
+  void SaveNoteItems(const NoteState& note, const std::string& pageAddress);
+  void RecordFileError(FileError error) {
+    std::lock_guard<std::mutex> lock(statusMutex_);
+    if (summary_.fileError == FileError::kNone) summary_.fileError = error;
+  }
+  void Finish();
+
+  JobWindow& window_;
+  const DownloadSettings& settings_;
+  std::filesystem::path folder_;
+  bool folderKnown_ = false;
+  std::mutex statusMutex_;
+  DownloadSummary summary_;
+};
+
+// An address that is not the site's goes to the page fetch exactly as pasted, which follows its
+// redirects itself.
+bool Job::FetchPlainPage(const Text& address, Page* page) {
+  Text statusText;
+  page->text = WebRequest(address, PageOptions(&statusText, &page->bytes));
+  page->address = TextToUtf8(address);
+  const Text failure = PageFailureStatus(page->text, statusText);
+  if (!failure.Empty()) {
+    Status(failure);
+    return false;
+  }
+  return true;
+}
+
+// The site's pages with a browser's header lines, redirects followed here so that the job sees
+// where they lead: a short link to its note, a note to the verification page or the home page.
+bool Job::FetchSitePage(const PastedAddress& pasted, Page* page) {
+  Text cookies = settings_.cookies;
+  std::string address = pasted.address;
+  Text statusText;
+  for (int hop = 0;; ++hop) {
+    Text location;
+    statusText = Text();
+    page->bytes = ByteSet();
+    WebRequestOptions options = PageOptions(&statusText, &page->bytes);
+    options.ExtraHeaders = Text(JoinLines(BrowserPageHeaderLines()));
+    options.NoRedirect = true;
+    options.RedirectLocation = &location;
+    // Cookies the site sets on the way travel on, as a browser's would.
+    options.RequestCookies = &cookies;
+    page->text = WebRequest(Text(address), options);
+    page->address = address;
+    const int code = StatusCodeOf(statusText);
+    if (code == 461 || IsVerificationAddress(address)) {
+      Status(StatusVerificationNeeded());
+      return false;
+    }
+    const bool redirect = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
+    if (!redirect || location.Empty()) break;
+    const std::string next = ResolveLocation(address, location.View());
+    if (next.empty() || hop >= kMostRedirects) {
+      Status(pasted.kind == PastedKind::kShortLink ? StatusShortLinkInvalid()
+                                                   : PageFailureStatus(Text(), statusText));
+      return false;
+    }
+    if (IsVerificationAddress(next)) {
+      Status(StatusVerificationNeeded());
+      return false;
+    }
+    address = next;
+  }
+
+  const bool onNote = !NoteIdOfAddress(address).empty();
+  if (pasted.kind == PastedKind::kShortLink && !onNote) {
+    Status(StatusShortLinkInvalid());
+    return false;
+  }
+  if (pasted.kind == PastedKind::kNotePage && !onNote && IsSiteHost(HostOfAddress(address))) {
+    // The site sends notes it will not show to its home page.
+    Status(StatusNoteMissing());
+    return false;
+  }
+  const Text failure = PageFailureStatus(page->text, statusText);
+  if (!failure.Empty()) {
+    Status(StatusCodeOf(statusText) == 404 && onNote ? StatusNoteMissing() : failure);
+    return false;
+  }
+  return true;
+}
+
+DownloadSummary Job::Run() {
+  const Text pasted = window_.ReadAddress();
+  Status(StatusFetchingPage());
+  const PastedAddress site = ReadPastedText(TextToUtf8(pasted));
+  Page page;
+  const bool fetched =
+      site.kind == PastedKind::kOther ? FetchPlainPage(pasted, &page) : FetchSitePage(site, &page);
+  summary_.address = page.address;
+  if (!fetched) return summary_;
+  summary_.pageFetched = true;
+
+  RegexObject matcher;
+  matcher.Create(kPicturePattern, page.text);
+  const int32_t count = matcher.MatchCount();
+  if (count > 0) {
+    summary_.found = count;
+    SaveElementPictures(matcher, count);
+    Finish();
+    return summary_;
+  }
+
+  const NoteState note = ReadNoteState(page.bytes.View(), NoteIdOfAddress(page.address));
+  if (note.outcome == StateOutcome::kNoteMissing) {
+    Status(StatusNoteMissing());
+    return summary_;
+  }
+  if (note.outcome == StateOutcome::kNoState) {
+    Status(StatusNoPictures());
+    return summary_;
+  }
+  summary_.noteId = note.noteId;
+  summary_.noteType = note.type;
+  SaveNoteItems(note, page.address);
+  Finish();
+  return summary_;
+}
+
+void Job::SaveElementPictures(RegexObject& matcher, int32_t count) {
+  Status(StatusDownloadingStart());
+  for (int32_t i = 1; i <= count; ++i) {
+    Status(StatusDownloading(i, count));
+    const Text pictureUrl = ConcatText(Text("http:"), matcher.GroupText(i, 1));
+    bool wholeReply = false;
+    const ByteSet bytes = HttpGetFile(pictureUrl, &wholeReply);
+    // The file's type from its first bytes: a WebP saved as ".jpg" would be a wrong file.
+    const std::string extension(ExtensionOf(FileTypeOfBytes(bytes.View())));
+    SaveOutcome outcome = SaveOutcome::kFailed;
+    std::filesystem::path path;
+    for (int32_t attempt = 0; wholeReply && folderKnown_ && attempt < settings_.nameAttempts;
+         ++attempt) {
+      // The names are ASCII letters, so their bytes are the same in every encoding.
+      path = folder_ / (std::string(DrawName().View()) + extension);
+      outcome = SaveNewFile(path, bytes.View());
+      if (outcome != SaveOutcome::kNameTaken) break;
+    }
+    if (outcome == SaveOutcome::kSaved) {
+      ++summary_.saved;
+      summary_.files.push_back(path);
+    } else {
+      ++summary_.failed;
+    }
+  }
+}
+
+// ---- the state path -----------------------------------------------------------------------
+
+// One thing the note shows: a picture (with a live photo's motion) or the video.
+struct NoteItem {
+  // Addresses to try in order; the first `originals` must give a picture to count.
+  std::vector<std::string> addresses;
+  size_t originals = 0;
+  std::string unknownExtension = ".jpg";
+  std::vector<std::string> motionAddresses;
+};
+
+std::vector<NoteItem> ItemsOf(const NoteState& note) {
+  std::vector<NoteItem> items;
+  const bool video = note.hasVideo && note.type == "video";
+  if (video) {
+    // The video stands for the note; its cover is not saved separately.
+    NoteItem item;
+    const std::string original = OriginalVideoAddress(note.video.originVideoKey);
+    if (!original.empty()) item.addresses.push_back(original);
+    for (const std::string& address : note.video.streamAddresses) {
+      if (std::find(item.addresses.begin(), item.addresses.end(), address) ==
+          item.addresses.end()) {
+        item.addresses.push_back(address);
+      }
+    }
+    item.unknownExtension = ".mp4";
+    items.push_back(std::move(item));
+    return items;
+  }
+  for (const NotePicture& picture : note.pictures) {
+    NoteItem item;
+    for (const std::string& display : picture.displayAddresses) {
+      const std::string original = OriginalPictureAddress(display);
+      if (!original.empty()) {
+        item.addresses.push_back(original);
+        item.originals = 1;
+        break;
+      }
+    }
+    for (const std::string& display : picture.displayAddresses) {
+      if (std::find(item.addresses.begin(), item.addresses.end(), display) ==
+          item.addresses.end()) {
+        item.addresses.push_back(display);
+      }
+    }
+    item.motionAddresses = picture.motionAddresses;
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+// What one item's download left: its files, not yet named.
+struct FetchedItem {
+  std::unique_ptr<PendingFile> file;
+  std::string extension;
+  std::unique_ptr<PendingFile> motion;  // null when there is none or it failed
+  bool motionFailed = false;
+  FileError fileError = FileError::kNone;
+};
+
+// Fetches the first address of addresses that gives a whole, non-empty file (a picture for the
+// first `originals`) into a new pending file.
+std::unique_ptr<PendingFile> FetchFirstGood(HttpSession& session, const std::filesystem::path& folder,
+                                            const std::vector<std::string>& addresses,
+                                            size_t originals, MediaFetchRequest request,
+                                            FileError* fileError) {
+  for (size_t i = 0; i < addresses.size(); ++i) {
+    // Only the web's own schemes: a "file:" or "javascript:" address is never fetched.
+    if (HostOfAddress(addresses[i]).empty()) continue;
+    std::unique_ptr<PendingFile> file = PendingFile::Create(folder, fileError);
+    if (file == nullptr) return nullptr;
+    request.url = addresses[i];
+    const MediaFetchResult result = FetchMediaToFile(session, request, *file);
+    if (result.outcome == MediaFetchOutcome::kFileError) {
+      *fileError = file->Error();
+      return nullptr;
+    }
+    if (result.outcome != MediaFetchOutcome::kComplete || file->Size() == 0) continue;
+    if (i < originals && !IsPictureType(FileTypeOfBytes(file->FirstBytes()))) continue;
+    return file;
+  }
+  return nullptr;
+}
+
+void Job::SaveNoteItems(const NoteState& note, const std::string& pageAddress) {
+  const std::vector<NoteItem> items = ItemsOf(note);
+  const int32_t count = static_cast<int32_t>(items.size());
+  summary_.found = count;
+  if (count == 0) {
+    Status(StatusNoPictures());
+    return;
+  }
+  Status(StatusDownloadingStart());
+
+  MediaFetchRequest base;
+  base.headerLines = BrowserMediaHeaderLines(pageAddress);
+  base.timeoutMilliseconds =
+      (settings_.timeoutSeconds > 0 ? std::min(settings_.timeoutSeconds, 2147483) : 30) * 1000;
+  base.proxy = TextToUtf8(settings_.proxy);
+
+  std::atomic<int32_t> next{0};
+  // Items are linked into the folder in the note's order: each waits for its turn.
+  std::mutex turnMutex;
+  std::condition_variable turnChanged;
+  int32_t turn = 0;
+  std::mutex progressMutex;
+  auto lastShown = std::chrono::steady_clock::now() - kProgressInterval;
+
+  const auto work = [&] {
+    HttpSession session;
+    for (;;) {
+      const int32_t index = next.fetch_add(1);
+      if (index >= count) return;
+      const NoteItem& item = items[static_cast<size_t>(index)];
+      Status(StatusDownloading(index + 1, count));
+      MediaFetchRequest request = base;
+      request.progress = [&, index](int64_t bytes, int64_t whole) {
+        const auto now = std::chrono::steady_clock::now();
+        std::lock_guard<std::mutex> lock(progressMutex);
+        if (now - lastShown < kProgressInterval) return;
+        lastShown = now;
+        window_.ShowProgress({index + 1, count, bytes, whole});
+        if (whole > kShareShownAbove) {
+          Status(StatusDownloadingShare(index + 1, count, static_cast<int32_t>(bytes * 100 / whole)));
+        }
+      };
+
+      FetchedItem fetched;
+      if (folderKnown_) {
+        fetched.file = FetchFirstGood(session, folder_, item.addresses, item.originals, request,
+                                      &fetched.fileError);
+      }
+      if (fetched.file != nullptr) {
+        fetched.extension = std::string(
+            ExtensionOf(FileTypeOfBytes(fetched.file->FirstBytes()), item.unknownExtension));
+        if (!item.motionAddresses.empty()) {
+          fetched.motion = FetchFirstGood(session, folder_, item.motionAddresses, 0, request,
+                                          &fetched.fileError);
+          fetched.motionFailed = fetched.motion == nullptr;
+        }
+      }
+      if (fetched.fileError != FileError::kNone) RecordFileError(fetched.fileError);
+
+      std::unique_lock<std::mutex> lock(turnMutex);
+      turnChanged.wait(lock, [&] { return turn == index; });
+      bool saved = false;
+      std::vector<std::filesystem::path> paths;
+      for (int32_t attempt = 0; fetched.file != nullptr && attempt < settings_.nameAttempts;
+           ++attempt) {
+        const std::string name(DrawName().View());
+        const std::filesystem::path path = folder_ / (name + fetched.extension);
+        // A live photo's two files share one name: the motion's must be free as well.
+        const std::filesystem::path motionPath = folder_ / (name + ".mp4");
+        std::error_code ignored;
+        if (fetched.motion != nullptr && std::filesystem::exists(motionPath, ignored)) continue;
+        const SaveOutcome outcome = fetched.file->Publish(path);
+        if (outcome == SaveOutcome::kNameTaken) continue;
+        if (outcome != SaveOutcome::kSaved) {
+          RecordFileError(fetched.file->Error());
+          break;
+        }
+        paths.push_back(path);
+        saved = true;
+        if (fetched.motion != nullptr) {
+          const SaveOutcome motionOutcome = fetched.motion->Publish(motionPath);
+          if (motionOutcome == SaveOutcome::kNameTaken) {
+            // Taken since the look: name the pair anew, the still included.
+            std::filesystem::remove(path, ignored);
+            paths.clear();
+            saved = false;
+            continue;
+          }
+          if (motionOutcome == SaveOutcome::kSaved) {
+            paths.push_back(motionPath);
+          } else {
+            RecordFileError(fetched.motion->Error());
+            fetched.motionFailed = true;
+          }
+        }
+        break;
+      }
+      {
+        std::lock_guard<std::mutex> statusLock(statusMutex_);
+        if (saved) {
+          ++summary_.saved;
+          summary_.files.insert(summary_.files.end(), paths.begin(), paths.end());
+          if (fetched.motionFailed) ++summary_.motionsFailed;
+        } else {
+          ++summary_.failed;
+        }
+      }
+      ++turn;
+      turnChanged.notify_all();
+    }
+  };
+
+  const int32_t threads = std::clamp(settings_.parallelDownloads, 1, std::max(count, 1));
+  std::vector<std::thread> workers;
+  for (int32_t i = 1; i < threads; ++i) workers.emplace_back(work);
+  work();
+  for (std::thread& worker : workers) worker.join();
+}
+
+void Job::Finish() {
+  if (summary_.fileError == FileError::kDiskFull) {
+    Status(StatusDiskFull());
+  } else if (summary_.fileError == FileError::kNotWritable) {
+    Status(StatusFolderNotWritable());
+  } else if (summary_.failed > 0) {
+    Status(StatusCounts(summary_.saved, summary_.failed));
+  } else if (summary_.motionsFailed > 0) {
+    Status(StatusMotionsFailed(summary_.motionsFailed));
+  } else {
+    Status(StatusDone());
+  }
 }
 
 }  // namespace
 
-Text PageFailureStatus(const Text& page, const Text& statusText) {
-  const int code = StatusCodeOf(statusText);
-  if (code >= 200 && code <= 299) return Text();
-  if (code != 0) return ConcatText(Texts().pageFailed, statusText);
-  if (!page.Empty()) return Text();  // a page without a status line is still a page
-  return statusText.Empty() ? Texts().pageFailed : statusText;
-}
-
 DownloadSummary DownloadImages(JobWindow& window, const DownloadSettings& settings) {
-  const StatusTexts& texts = Texts();
-  DownloadSummary summary;
-  RegexObject matcher;
-
-  const Text pageAddress = window.ReadAddress();
-  window.SetStatusPart(kProgressPart, texts.fetchingPage);
-  // The address alone, and the status text to say why a page could not be had.
-  Text statusText;
-  WebRequestOptions options;
-  options.StatusText = &statusText;
-  const Text page = WebRequest(pageAddress, options);
-  const Text failure = PageFailureStatus(page, statusText);
-  if (!failure.Empty()) {
-    window.SetStatusPart(kProgressPart, failure);
-    return summary;
-  }
-  summary.pageFetched = true;
-
-  matcher.Create(kPicturePattern, page);
-  const int32_t count = matcher.MatchCount();
-  summary.found = count > 0 ? count : 0;
-  if (count < 1) {
-    window.SetStatusPart(kProgressPart, texts.noPictures);
-    return summary;
-  }
-  window.SetStatusPart(kProgressPart, texts.downloading);
-
-  const std::filesystem::path runDirectory =
-      settings.runDirectory.empty() ? RunDirectory() : settings.runDirectory;
-  const std::filesystem::path folder = ImageFolder(runDirectory);
-  // Without a known run directory there is no image folder: nothing is saved anywhere else.
-  const bool folderKnown = !runDirectory.empty();
-  for (int32_t i = 1; i <= count; ++i) {
-    window.SetStatusPart(kProgressPart, ConcatText(texts.downloading, Text(" "), Number(i),
-                                                   Text("/"), Number(count)));
-    const Text pictureUrl = ConcatText(Text("http:"), matcher.GroupText(i, 1));
-    bool wholeReply = false;
-    const ByteSet bytes = HttpGetFile(pictureUrl, &wholeReply);
-    SaveOutcome outcome = SaveOutcome::kFailed;
-    for (int32_t attempt = 0; wholeReply && folderKnown && attempt < settings.nameAttempts;
-         ++attempt) {
-      const Text name = settings.drawName ? settings.drawName() : RandomLetters(15, 2);
-      // The names are ASCII letters, so their bytes are the same in every encoding.
-      outcome = SaveNewFile(folder / (std::string(name.View()) + ".jpg"), bytes.View());
-      if (outcome != SaveOutcome::kNameTaken) break;
-    }
-    if (outcome == SaveOutcome::kSaved) {
-      ++summary.saved;
-    } else {
-      ++summary.failed;
-    }
-  }
-
-  if (summary.failed == 0) {
-    window.SetStatusPart(kProgressPart, texts.done);
-  } else {
-    window.SetStatusPart(kProgressPart,
-                         ConcatText(texts.doneWithCounts, Number(summary.saved), texts.failedCount,
-                                    Number(summary.failed), texts.pictures));
-  }
-  return summary;
+  return Job(window, settings).Run();
 }
 
 }  // namespace quorvane

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <mutex>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -27,6 +29,15 @@ bool WriteAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<size_t>(written));
   }
   return true;
+}
+
+std::mutex& TemporaryMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::set<std::string>& TemporaryFiles() {
+  static std::set<std::string> files;
+  return files;
 }
 
 std::filesystem::path FolderOf(const std::filesystem::path& path) {
@@ -53,14 +64,18 @@ bool MakeDirectory(const std::filesystem::path& directory) {
 
 namespace linux_files {
 
+int OpenUnnamedFile(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
+  // Kernels or file systems without unnamed files answer with one of these.
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) return -2;
+  return fd;
+}
+
 std::optional<SaveOutcome> SaveThroughUnnamedFile(const std::filesystem::path& path,
                                                   std::string_view bytes) {
-  const int fd = ::open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    // Kernels or file systems without unnamed files answer with one of these.
-    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return std::nullopt;
-    return SaveOutcome::kFailed;
-  }
+  const int fd = OpenUnnamedFile(FolderOf(path));
+  if (fd == -2) return std::nullopt;
+  if (fd < 0) return SaveOutcome::kFailed;
   SaveOutcome outcome = SaveOutcome::kFailed;
   if (WriteAll(fd, bytes)) {
     const std::string procLink = "/proc/self/fd/" + std::to_string(fd);
@@ -81,8 +96,14 @@ std::optional<SaveOutcome> SaveThroughUnnamedFile(const std::filesystem::path& p
 
 SaveOutcome SaveThroughNamedTemporary(const std::filesystem::path& path, std::string_view bytes) {
   std::string temporary = (FolderOf(path) / ("." + path.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return SaveOutcome::kFailed;
+  int fd;
+  {
+    // Known to the exit path, which removes it should the process end mid-write.
+    std::lock_guard<std::mutex> lock(TemporaryMutex());
+    fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return SaveOutcome::kFailed;
+    TemporaryFiles().insert(temporary);
+  }
   const bool written = WriteAll(fd, bytes) && ::fchmod(fd, 0644) == 0;
   const bool closed = ::close(fd) == 0;
   SaveOutcome outcome = SaveOutcome::kFailed;
@@ -102,7 +123,9 @@ SaveOutcome SaveThroughNamedTemporary(const std::filesystem::path& path, std::st
     }
     renamed = moved == 0 && !linkedInstead;
   }
+  std::lock_guard<std::mutex> lock(TemporaryMutex());
   if (!renamed) ::unlink(temporary.c_str());
+  TemporaryFiles().erase(temporary);
   return outcome;
 }
 
@@ -112,6 +135,127 @@ SaveOutcome SaveNewFile(const std::filesystem::path& path, std::string_view byte
   if (path.empty() || !path.has_filename()) return SaveOutcome::kFailed;
   if (auto outcome = linux_files::SaveThroughUnnamedFile(path, bytes)) return *outcome;
   return linux_files::SaveThroughNamedTemporary(path, bytes);
+}
+
+}  // namespace quorvane
+
+// ---- pending files --------------------------------------------------------------------------
+
+namespace quorvane {
+namespace {
+
+FileError ErrorOf(int errorNumber) {
+  switch (errorNumber) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return FileError::kDiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ENOENT:
+    case ENOTDIR:
+      return FileError::kNotWritable;
+    default:
+      return FileError::kOther;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<PendingFile> PendingFile::Create(const std::filesystem::path& folder,
+                                                 FileError* error) {
+  std::unique_ptr<PendingFile> file(new PendingFile());
+  file->folder_ = folder.empty() ? std::filesystem::path(".") : folder;
+  file->fd_ = linux_files::OpenUnnamedFile(file->folder_);
+  if (file->fd_ == -2) {
+    // The file system refuses unnamed files: a hidden named one, known to the exit path.
+    std::string temporary = (file->folder_ / ".quorvane-XXXXXX").string();
+    std::lock_guard<std::mutex> lock(TemporaryMutex());
+    file->fd_ = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (file->fd_ >= 0) {
+      ::fchmod(file->fd_, 0644);
+      file->temporaryPath_ = temporary;
+      TemporaryFiles().insert(temporary);
+    }
+  }
+  if (file->fd_ < 0) {
+    if (error != nullptr) *error = ErrorOf(errno);
+    return nullptr;
+  }
+  if (error != nullptr) *error = FileError::kNone;
+  return file;
+}
+
+PendingFile::~PendingFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!temporaryPath_.empty()) {
+    std::lock_guard<std::mutex> lock(TemporaryMutex());
+    ::unlink(temporaryPath_.c_str());
+    TemporaryFiles().erase(temporaryPath_);
+  }
+}
+
+bool PendingFile::Fail(int errorNumber) {
+  error_ = ErrorOf(errorNumber);
+  return false;
+}
+
+bool PendingFile::Write(std::string_view bytes) {
+  if (error_ != FileError::kNone) return false;
+  if (firstBytes_.size() < 32) {
+    firstBytes_.append(bytes.substr(0, 32 - firstBytes_.size()));
+  }
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return Fail(errno);
+    }
+    size_ += written;
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+bool PendingFile::Truncate() {
+  if (error_ != FileError::kNone) return false;
+  if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) return Fail(errno);
+  size_ = 0;
+  firstBytes_.clear();
+  return true;
+}
+
+SaveOutcome PendingFile::Publish(const std::filesystem::path& path) {
+  if (error_ != FileError::kNone || path.empty() || !path.has_filename()) {
+    return SaveOutcome::kFailed;
+  }
+  if (::fsync(fd_) != 0 && errno != EINVAL) {
+    Fail(errno);
+    return SaveOutcome::kFailed;
+  }
+  int linked;
+  if (temporaryPath_.empty()) {
+    const std::string procLink = "/proc/self/fd/" + std::to_string(fd_);
+    linked = ::linkat(AT_FDCWD, procLink.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+    if (linked != 0 && errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
+      linked = ::linkat(fd_, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
+    }
+  } else {
+    // A hard link refuses a taken name and leaves the temporary for a further name; the
+    // destructor removes the temporary.
+    linked = ::link(temporaryPath_.c_str(), path.c_str());
+  }
+  if (linked == 0) return SaveOutcome::kSaved;
+  if (errno == EEXIST) return SaveOutcome::kNameTaken;
+  Fail(errno);
+  return SaveOutcome::kFailed;
+}
+
+void RemoveTemporaryFiles() {
+  std::lock_guard<std::mutex> lock(TemporaryMutex());
+  for (const std::string& path : TemporaryFiles()) ::unlink(path.c_str());
+  TemporaryFiles().clear();
 }
 
 }  // namespace quorvane

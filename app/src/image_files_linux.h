@@ -9,6 +9,10 @@
 
 namespace quorvane::linux_files {
 
+// An unnamed O_TMPFILE file open for reading and writing in folder; -2 when the file system
+// refuses unnamed files, -1 (errno set) for any other failure.
+int OpenUnnamedFile(const std::filesystem::path& folder);
+
 // Through an unnamed O_TMPFILE file linked in when complete. std::nullopt when the file
 // system refuses unnamed files (the caller then takes the named way).
 std::optional<SaveOutcome> SaveThroughUnnamedFile(const std::filesystem::path& path,

@@ -209,8 +209,12 @@ bool NginxServer::Start(const std::string& serverDirectives, std::string* error)
 
 namespace {
 
-// The test CA and a server certificate for 127.0.0.1, ::1 and localhost, signed by it.
-bool MakeCertificates(const std::string& tlsDirectory, std::string* error) {
+// The test CA and a server certificate for 127.0.0.1, ::1, localhost and the extra names,
+// signed by it.
+bool MakeCertificates(const std::string& tlsDirectory, const std::vector<std::string>& names,
+                      std::string* error) {
+  std::string alternativeNames = "IP:127.0.0.1, IP:::1, DNS:localhost";
+  for (const std::string& name : names) alternativeNames += ", DNS:" + name;
   const std::string config = tlsDirectory + "/openssl.cnf";
   WriteWholeFile(config,
                  "[req]\n"
@@ -226,8 +230,10 @@ bool MakeCertificates(const std::string& tlsDirectory, std::string* error) {
                  "basicConstraints = critical, CA:FALSE\n"
                  "keyUsage = critical, digitalSignature, keyEncipherment\n"
                  "extendedKeyUsage = serverAuth\n"
-                 "subjectAltName = IP:127.0.0.1, IP:::1, DNS:localhost\n"
-                 "subjectKeyIdentifier = hash\n"
+                 "subjectAltName = " +
+                     alternativeNames +
+                     "\n"
+                     "subjectKeyIdentifier = hash\n"
                  "authorityKeyIdentifier = keyid, issuer\n");
   const std::string output = tlsDirectory + "/openssl.log";
   const auto limit = std::chrono::seconds(30);
@@ -337,7 +343,7 @@ bool NginxServer::Start(const NginxConfig& config, std::string* error) {
   }
   if (!state.haveCertificates) {
     std::string opensslError;
-    if (!MakeCertificates(state.PathOf("tls"), &opensslError)) {
+    if (!MakeCertificates(state.PathOf("tls"), config.certificateNames, &opensslError)) {
       return fail("making the test certificates failed: " + opensslError);
     }
     state.haveCertificates = true;

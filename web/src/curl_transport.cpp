@@ -564,4 +564,9 @@ void SetExtraTrustedAuthorities(std::string pem) {
   CombinedAuthorities() = std::move(combined);
 }
 
+std::string TrustedAuthoritiesBundle() {
+  std::lock_guard<std::mutex> lock(AuthorityMutex());
+  return CombinedAuthorities();
+}
+
 }  // namespace quorvane

@@ -73,4 +73,8 @@ ExchangeOutcome RunExchange(const ExchangePlan& plan);
 // every later exchange; empty text trusts the system's store alone again.
 void SetExtraTrustedAuthorities(std::string pem);
 
+// The bundle SetExtraTrustedAuthorities made (the system's authorities and the extra ones);
+// empty when the system's store alone is trusted.
+std::string TrustedAuthoritiesBundle();
+
 }  // namespace quorvane

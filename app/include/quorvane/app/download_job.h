@@ -1,23 +1,35 @@
-// DownloadImages: the whole work of the tool. Reads the note page address from the window,
-// fetches the page, finds every picture element in it and saves each picture into the image
-// folder under a fresh random name "xXxXxXxXxXxXxXx.jpg". Progress goes to status part 1:
-//   "正在获取页面..."                   while the page is fetched
-//   "正在下载..."                       when the pictures start
-//   "正在下载... i/n"                   before picture i of n is fetched
-//   "下载完毕"                          when all n were saved
-//   "下载完毕，成功 a 张，失败 b 张"      when some were not
-//   "未找到图片"                        when the page holds no picture element
-//   the page fetch's failure message   e.g. "701 解析URL地址失败!" for an empty address
-//   "页面获取失败：" + status text       e.g. "页面获取失败：404 Not Found"
-// A picture is saved only after a complete 2xx reply with a non-empty body, under a name no
-// file had (a taken name is drawn anew); anything else counts as a failure and saves nothing.
+// DownloadImages: the whole work of the tool. Reads what the user pasted from the window,
+// fetches the note page, finds the note's pictures (and videos) and saves each into the image
+// folder under a fresh random name. Progress and the outcome go to status part 1 (the texts
+// are in status_texts.h):
+//   "正在获取页面..."                  while the page is fetched
+//   "正在下载..." / "正在下载... i/n"  while the items are fetched ("... i/n p%" for a big file)
+//   "下载完毕", or the counts of what failed, at the end
+//   why nothing could be saved otherwise (no pictures, a missing note, the site's verification,
+//   a dead short link, the page fetch's failure, a full disk or an unwritable folder).
+//
+// Two ways to a note's pictures, on one fetched page:
+//   - picture elements (the page layout the tool was first made for): each picture fetched
+//     whole in memory by the picture fetch, one after another;
+//   - otherwise the page's state script (today's note pages): each picture at original quality
+//     (the page's display address when the original is refused), a live photo's motion beside
+//     it, a video note's video; streamed into the folder, up to three at once over kept-open
+//     connections, with the browser's header lines and the page's origin as Referer.
+// Addresses on the site's hosts are fetched with a browser's header lines and the job follows
+// their redirects itself, to see where they lead; any other address is fetched as it is.
+// An item is saved only when it came whole with a 2xx status and is not empty, under a name no
+// file had (a taken name is drawn anew), linked into the folder in the note's order.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "quorvane/app/image_files.h"
 #include "quorvane/app/job_window.h"
+#include "quorvane/app/status_texts.h"
 #include "quorvane/text/text.h"
 
 namespace quorvane {
@@ -30,25 +42,37 @@ inline constexpr const char* kPicturePattern =
 struct DownloadSettings {
   // Where the image folder "小红书" is; empty: the program's own folder (RunDirectory()).
   std::filesystem::path runDirectory{};
+  // The image folder itself; when not empty it is used instead of runDirectory / "小红书".
+  std::filesystem::path imageFolder{};
   // Draws a file name without extension; empty: RandomLetters(15, 2).
   std::function<Text()> drawName{};
   // How many names are drawn for one picture before it counts as a failure.
   int32_t nameAttempts = 100;
+  // The page fetch's proxy list (its own syntax, "host:port"); empty: no proxy. Today's
+  // pictures and videos go through the proxy the list gives for their scheme.
+  Text proxy{};
+  // Cookies for the site's pages ("a=1; b=2"); empty: none.
+  Text cookies{};
+  // The page fetch's limits in seconds; 0 or less: 30. Also the inactivity limit of downloads.
+  int32_t timeoutSeconds = 0;
+  // Items fetched at once on the state path (the site limits clients that open many).
+  int32_t parallelDownloads = 3;
 };
 
 struct DownloadSummary {
   bool pageFetched = false;  // a 2xx page arrived
-  int32_t found = 0;         // picture elements in the page
+  int32_t found = 0;         // items in the page (picture elements, pictures or a video)
   int32_t saved = 0;
   int32_t failed = 0;
+  int32_t motionsFailed = 0;  // live photos saved without their motion
+  std::string address;        // the page's address after the site's redirects (UTF-8)
+  std::string noteId;         // the note's id from the page state; empty on the element path
+  std::string noteType;       // "normal", "video", ...; empty on the element path
+  std::vector<std::filesystem::path> files;  // what was saved, in the note's order
+  FileError fileError = FileError::kNone;    // the first failure to write into the folder
+  Text status;                               // the last text set in part 1
 };
 
 DownloadSummary DownloadImages(JobWindow& window, const DownloadSettings& settings = {});
-
-// What part 1 shows when the page could not be had, from WebRequest's page and status text;
-// empty when the page is there to be searched (a 2xx status). HTTP statuses other than 2xx
-// give "页面获取失败：" + status text; a numbered failure message (an empty page and a status
-// that is no HTTP status) is shown as it is, and an empty one as "页面获取失败：".
-Text PageFailureStatus(const Text& page, const Text& statusText);
 
 }  // namespace quorvane

@@ -5,7 +5,10 @@
 // stored in UTF-8.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <string_view>
 
 namespace quorvane {
@@ -32,5 +35,56 @@ enum class SaveOutcome {
 // only once complete and only if nothing has it: an existing file is never replaced. If the
 // process ends mid-write, no file of that name appears.
 SaveOutcome SaveNewFile(const std::filesystem::path& path, std::string_view bytes);
+
+// Why a write into the image folder failed.
+enum class FileError {
+  kNone,
+  kDiskFull,     // no space left, or the quota is used up
+  kNotWritable,  // the folder is missing, read-only, or the user may not write there
+  kOther,
+};
+
+// A file being written into a folder piece by piece, visible under a name only once Publish
+// links it there. It is unnamed (O_TMPFILE) where the file system allows; elsewhere a hidden
+// ".quorvane-XXXXXX" file that RemoveTemporaryFiles() removes on the way out and the
+// destructor removes otherwise. Not thread-safe; one writer at a time.
+class PendingFile {
+ public:
+  // Opens a new pending file in folder; nullptr with *error set when the folder cannot take one.
+  static std::unique_ptr<PendingFile> Create(const std::filesystem::path& folder,
+                                             FileError* error);
+  ~PendingFile();
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+
+  // Appends bytes. False on failure, with Error() telling why; the file is then unusable.
+  bool Write(std::string_view bytes);
+  // Back to an empty file (a transfer that starts over).
+  bool Truncate();
+  int64_t Size() const { return size_; }
+  // Up to the first 32 bytes written, for telling the file type.
+  std::string_view FirstBytes() const { return firstBytes_; }
+  FileError Error() const { return error_; }
+
+  // Links the complete file at path (in the folder it was made in), never replacing anything.
+  // May be called again for another name while the object lives: each call adds a name.
+  SaveOutcome Publish(const std::filesystem::path& path);
+
+ private:
+  PendingFile() = default;
+  bool Fail(int errorNumber);
+
+  int fd_ = -1;
+  std::filesystem::path folder_;
+  std::string temporaryPath_;  // empty for an unnamed file
+  int64_t size_ = 0;
+  std::string firstBytes_;
+  FileError error_ = FileError::kNone;
+};
+
+// Removes every hidden temporary file of this process that is still being written (the
+// fallback of file systems without unnamed files). For the exit path, which ends the process
+// without running destructors; workers may still be running.
+void RemoveTemporaryFiles();
 
 }  // namespace quorvane

@@ -48,6 +48,9 @@ struct NginxConfig {
   std::string httpDirectives{};
   // Lower-case request header names logged beyond kLoggedHeaders, e.g. "x-my-probe".
   std::vector<std::string> extraLoggedHeaders{};
+  // DNS names the server certificate holds beyond localhost ("www.example.com",
+  // "*.example.com"); read at the first Start, when the certificates are made.
+  std::vector<std::string> certificateNames{};
 };
 
 class NginxServer {

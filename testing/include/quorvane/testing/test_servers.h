@@ -6,4 +6,5 @@
 #include "quorvane/testing/raw_server.h"
 #include "quorvane/testing/received_request.h"
 #include "quorvane/testing/server_environments.h"
+#include "quorvane/testing/site_hosts.h"
 #include "quorvane/testing/tiny_proxy.h"

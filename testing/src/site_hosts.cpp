@@ -1,0 +1,138 @@
+#include "quorvane/testing/site_hosts.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace quorvane::testing {
+namespace {
+
+constexpr const char* kHostsFile = "/etc/hosts";
+constexpr const char* kBundleFile = "/etc/ssl/certs/ca-certificates.crt";
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+bool WriteAll(const std::string& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << bytes;
+  return static_cast<bool>(file);
+}
+
+bool BindOver(const std::string& source, const char* target, std::string* error) {
+  if (::mount(source.c_str(), target, nullptr, MS_BIND, nullptr) != 0) {
+    *error = std::string("bind-mounting over ") + target + " failed: " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+// Whether port 80 and 443 of address can be bound now.
+bool PortsFree(const std::string& address) {
+  for (const int port : {80, 443}) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_port = htons(static_cast<uint16_t>(port));
+    ::inet_pton(AF_INET, address.c_str(), &where.sin_addr);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0;
+    ::close(fd);
+    if (!bound) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool EnterPrivateHosts(const std::vector<std::string>& names, const std::string& address,
+                       const std::string& caCertificateFile, std::string* error) {
+  if (::unshare(CLONE_NEWNS) != 0) {
+    *error = std::string("unshare(CLONE_NEWNS) failed (root needed): ") + std::strerror(errno);
+    return false;
+  }
+  // Mounts made here must not travel back to the namespace we came from.
+  if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    *error = std::string("making / private failed: ") + std::strerror(errno);
+    return false;
+  }
+  char directory[] = "/tmp/quorvane-hosts-XXXXXX";
+  if (::mkdtemp(directory) == nullptr) {
+    *error = "no temporary directory";
+    return false;
+  }
+  std::string hosts = ReadAll(kHostsFile);
+  if (!hosts.empty() && hosts.back() != '\n') hosts += '\n';
+  for (const std::string& name : names) hosts += address + " " + name + "\n";
+  std::string bundle = ReadAll(kBundleFile);
+  if (!bundle.empty() && bundle.back() != '\n') bundle += '\n';
+  bundle += ReadAll(caCertificateFile);
+  const std::string hostsCopy = std::string(directory) + "/hosts";
+  const std::string bundleCopy = std::string(directory) + "/ca-certificates.crt";
+  if (!WriteAll(hostsCopy, hosts) || !WriteAll(bundleCopy, bundle)) {
+    *error = "writing the private hosts and bundle failed";
+    return false;
+  }
+  return BindOver(hostsCopy, kHostsFile, error) && BindOver(bundleCopy, kBundleFile, error);
+}
+
+SiteEnvironment::SiteEnvironment(std::function<SiteConfig(NginxServer&)> makeConfig)
+    : makeConfig_(std::move(makeConfig)) {}
+
+std::string SiteEnvironment::SiteFile(const std::string& host, const std::string& urlPath) {
+  return host + urlPath;
+}
+
+void SiteEnvironment::SetUp() {
+  const SiteConfig site = makeConfig_(server_);
+  std::random_device random;
+  std::uniform_int_distribution<int> part(1, 254);
+  for (int tries = 0; tries < 20 && address_.empty(); ++tries) {
+    const std::string candidate = "127." + std::to_string(part(random)) + "." +
+                                  std::to_string(part(random)) + "." +
+                                  std::to_string(part(random));
+    if (PortsFree(candidate)) address_ = candidate;
+  }
+  ASSERT_FALSE(address_.empty()) << "no loopback address with ports 80 and 443 free";
+
+  const std::string tls =
+      "    ssl_certificate @PREFIX@/tls/server.pem;\n"
+      "    ssl_certificate_key @PREFIX@/tls/server.key;\n"
+      "    ssl_protocols TLSv1.2 TLSv1.3;\n";
+  const std::string listen =
+      "    listen " + address_ + ":80;\n    listen " + address_ + ":443 ssl;\n" + tls;
+  std::string blocks = "  server {\n    listen " + address_ + ":80 default_server;\n    listen " + address_ +
+            ":443 ssl default_server;\n" + tls +
+            "    server_name _;\n    root @DOCUMENT_ROOT@/$host;\n  }\n";
+  for (const std::string& host : site.hosts) {
+    const auto own = site.hostDirectives.find(host);
+    blocks += "  server {\n" + listen + "    server_name " + host +
+              ";\n    root @DOCUMENT_ROOT@/" + host + ";\n" +
+              (own != site.hostDirectives.end() ? own->second : std::string()) + "\n  }\n";
+  }
+  NginxConfig config;
+  config.httpDirectives = blocks;
+  config.certificateNames = site.hosts;
+  std::string error;
+  ASSERT_TRUE(server_.Start(config, &error)) << error;
+  ASSERT_TRUE(EnterPrivateHosts(site.hosts, address_, server_.CaCertificateFile(), &error))
+      << error;
+}
+
+void SiteEnvironment::TearDown() { server_.Stop(); }
+
+}  // namespace quorvane::testing

@@ -1,0 +1,260 @@
+// HttpSession on libcurl: one easy handle kept for the session's life, so libcurl keeps the
+// connection open for the next request to the same host.
+#include <curl/curl.h>
+
+#include <chrono>
+#include <string_view>
+
+#include "curl_transport_internal.h"
+#include "http_exchange.h"
+#include "proxy_list.h"
+#include "quorvane/web/http_session.h"
+
+namespace quorvane {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr long kReceiveBufferBytes = 102400;
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The value of a header line named name (any letter case), trimmed; nullopt-like empty view
+// with found=false when the line has another name.
+bool HeaderValue(std::string_view line, std::string_view name, std::string_view* value) {
+  if (line.size() <= name.size() || line[name.size()] != ':') return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (Lower(line[i]) != Lower(name[i])) return false;
+  }
+  std::string_view rest = line.substr(name.size() + 1);
+  while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+  while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
+  *value = rest;
+  return true;
+}
+
+int64_t ParseCount(std::string_view digits) {
+  if (digits.empty() || digits.size() > 18) return -1;
+  int64_t value = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+struct Transfer {
+  CURL* handle = nullptr;
+  MediaSink* sink = nullptr;
+  std::chrono::milliseconds limit{30000};
+  Clock::time_point lastActivity = Clock::now();
+  bool expired = false;
+
+  MediaHead head;       // of the block being received, then of the final response
+  bool inBlock = false;
+  bool blockDone = false;  // a complete block came (the last one is the final response's)
+  bool headGiven = false;
+  bool stopped = false;
+  int64_t bodyBytes = 0;
+
+  bool GiveHead() {
+    if (headGiven) return true;
+    headGiven = true;
+    if (!sink->OnHead(head)) {
+      stopped = true;
+      return false;
+    }
+    return true;
+  }
+};
+
+size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  const size_t length = size * count;
+  transfer.lastActivity = Clock::now();
+  std::string_view line(data, length);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  std::string_view value;
+  if (line.substr(0, 5) == "HTTP/") {
+    transfer.head = MediaHead();
+    transfer.head.statusCode = StatusCodeOfLine(line);
+    transfer.inBlock = true;
+    transfer.blockDone = false;
+  } else if (line.empty()) {
+    if (transfer.inBlock) transfer.blockDone = true;
+    transfer.inBlock = false;
+  } else if (!transfer.inBlock) {
+    // a trailer of a chunked body
+  } else if (HeaderValue(line, "content-length", &value)) {
+    transfer.head.contentLength = ParseCount(value);
+  } else if (HeaderValue(line, "etag", &value)) {
+    transfer.head.etag = std::string(value);
+  } else if (HeaderValue(line, "last-modified", &value)) {
+    transfer.head.lastModified = std::string(value);
+  } else if (HeaderValue(line, "accept-ranges", &value)) {
+    transfer.head.acceptsByteRanges = value == "bytes";
+  } else if (HeaderValue(line, "content-range", &value)) {
+    // "bytes <first>-<last>/<size>"
+    if (value.substr(0, 6) == "bytes ") {
+      const size_t dash = value.find('-', 6);
+      if (dash != std::string_view::npos) {
+        transfer.head.rangeStart = ParseCount(value.substr(6, dash - 6));
+      }
+    }
+  }
+  return length;
+}
+
+size_t OnBodyBytes(char* data, size_t size, size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  const size_t length = size * count;
+  transfer.lastActivity = Clock::now();
+  if (!transfer.GiveHead()) return 0;
+  if (length == 0) return 0;
+  if (!transfer.sink->OnBody(std::string_view(data, length))) {
+    transfer.stopped = true;
+    return 0;
+  }
+  transfer.bodyBytes += static_cast<int64_t>(length);
+  return length;
+}
+
+// Any byte in either direction restarts the inactivity limit.
+int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  static_cast<void>(downloaded);
+  static_cast<void>(uploaded);
+  const Clock::time_point now = Clock::now();
+  if (now - transfer.lastActivity >= transfer.limit) {
+    transfer.expired = true;
+    return 1;
+  }
+  return 0;
+}
+
+// libcurl counts TLS and header bytes too: a callback on raw socket reads is what "any byte"
+// needs. The debug callback sees every piece read from the connection.
+int OnDebug(CURL*, curl_infotype type, char*, size_t, void* user) {
+  if (type == CURLINFO_HEADER_IN || type == CURLINFO_DATA_IN || type == CURLINFO_SSL_DATA_IN) {
+    static_cast<Transfer*>(user)->lastActivity = Clock::now();
+  }
+  return 0;
+}
+
+}  // namespace
+
+struct HttpSession::State {
+  CURL* handle = nullptr;
+  ~State() {
+    if (handle != nullptr) curl_easy_cleanup(handle);
+  }
+};
+
+HttpSession::HttpSession() : state_(std::make_unique<State>()) {}
+HttpSession::~HttpSession() = default;
+
+MediaResult HttpSession::Get(const MediaRequest& request, MediaSink& sink) {
+  MediaResult result;
+  if (!StartHttpLibrary()) return result;
+  if (state_->handle == nullptr) state_->handle = curl_easy_init();
+  CURL* const handle = state_->handle;
+  if (handle == nullptr) return result;
+  // The connection cache lives in the handle and survives the reset; each request starts from
+  // libcurl's defaults, so nothing of the previous request leaks into this one.
+  curl_easy_reset(handle);
+
+  Transfer transfer;
+  transfer.handle = handle;
+  transfer.sink = &sink;
+  transfer.limit = std::chrono::milliseconds(
+      request.timeoutMilliseconds > 0 ? request.timeoutMilliseconds : 30000);
+
+  std::vector<std::string> lines = request.headerLines;
+  if (request.rangeStart >= 0) {
+    lines.push_back("Range: bytes=" + std::to_string(request.rangeStart) + "-");
+    if (!request.ifRange.empty()) lines.push_back("If-Range: " + request.ifRange);
+  }
+  curl_slist* headers = nullptr;
+  bool ok = true;
+  for (const std::string& line : LinesForLibrary(lines)) {
+    // A value with a line break would smuggle a header of its own: such a line is not sent.
+    if (line.find_first_of("\r\n") != std::string::npos) continue;
+    curl_slist* longer = curl_slist_append(headers, line.c_str());
+    if (longer == nullptr) {
+      ok = false;
+      break;
+    }
+    headers = longer;
+  }
+  std::string proxy;
+  if (!request.proxy.empty()) {
+    const bool secure = request.url.size() >= 6 && (request.url[4] == 's' || request.url[4] == 'S');
+    const ProxyChoice choice =
+        ChooseProxy(ProxyListFor(Text(request.proxy), secure), secure ? "https" : "http");
+    if (!choice.valid) return result;
+    if (choice.server) {
+      proxy = "http://" + choice.server->host + ":" + std::to_string(choice.server->port);
+    }
+  }
+  const std::string bundle = TrustedAuthoritiesBundle();
+  curl_blob blob{const_cast<char*>(bundle.data()), bundle.size(), CURL_BLOB_COPY};
+
+  const auto set = [&](CURLoption option, auto value) {
+    ok = ok && curl_easy_setopt(handle, option, value) == CURLE_OK;
+  };
+  set(CURLOPT_URL, request.url.c_str());
+  set(CURLOPT_NOSIGNAL, 1L);
+  set(CURLOPT_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_FOLLOWLOCATION, 1L);
+  set(CURLOPT_MAXREDIRS, 10L);
+  set(CURLOPT_HTTP_VERSION, long{CURL_HTTP_VERSION_1_1});
+  set(CURLOPT_HTTP09_ALLOWED, 0L);
+  set(CURLOPT_SSL_VERIFYPEER, 1L);
+  set(CURLOPT_SSL_VERIFYHOST, 2L);
+  set(CURLOPT_PROXY, proxy.c_str());
+  set(CURLOPT_NOPROXY, "");
+  // Through a proxy, https goes through a tunnel and http as a plain proxied request.
+  set(CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+  set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(transfer.limit.count()));
+  set(CURLOPT_HTTPHEADER, headers);
+  set(CURLOPT_HEADERFUNCTION, OnHeaderLine);
+  set(CURLOPT_HEADERDATA, &transfer);
+  set(CURLOPT_WRITEFUNCTION, OnBodyBytes);
+  set(CURLOPT_WRITEDATA, &transfer);
+  set(CURLOPT_XFERINFOFUNCTION, OnProgress);
+  set(CURLOPT_XFERINFODATA, &transfer);
+  set(CURLOPT_NOPROGRESS, 0L);
+  set(CURLOPT_DEBUGFUNCTION, OnDebug);
+  set(CURLOPT_DEBUGDATA, &transfer);
+  set(CURLOPT_VERBOSE, 1L);
+  if (!bundle.empty()) set(CURLOPT_CAINFO_BLOB, &blob);
+
+  if (ok) {
+    const CURLcode code = curl_easy_perform(handle);
+    result.bodyBytes = transfer.bodyBytes;
+    if (transfer.stopped) {
+      result.outcome = MediaOutcome::kStopped;
+      result.head = transfer.head;
+    } else if (!transfer.blockDone) {
+      result.outcome = MediaOutcome::kNoResponse;
+    } else {
+      result.head = transfer.head;
+      if (code == CURLE_OK) {
+        // An empty body: the sink still hears of the head.
+        if (!transfer.GiveHead()) {
+          result.outcome = MediaOutcome::kStopped;
+        } else {
+          result.outcome = MediaOutcome::kComplete;
+        }
+      } else {
+        result.outcome = MediaOutcome::kBroken;
+      }
+    }
+  }
+  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
+  curl_slist_free_all(headers);
+  return result;
+}
+
+}  // namespace quorvane
