@@ -13,8 +13,9 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Real pages nest about 15 levels; anything far deeper is hostile. The parser itself keeps its
-// nesting on the heap, so the cap only bounds what the note's own tree may hold.
+// Real pages nest about 15 levels; anything far deeper is hostile and ends the read. The parser
+// keeps its own nesting on the heap (and the library frees trees without recursion), so the cap
+// is no stack guard but keeps a hostile note's tree and the role stack small.
 constexpr int kMaxDepth = 512;
 
 bool IsAsciiSpace(char c) {
