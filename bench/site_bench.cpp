@@ -1,6 +1,6 @@
 // The note page's state reader (ReadNoteState: FindStateScript, RewriteUndefined, then the
 // parser's events down to the one note) over a realistic big page: the picture note with a feed
-// of a few hundred other notes (about 1.5 MiB of state), measured beside nlohmann-json's own
+// of 300 other notes (about 1.2 MiB of state), measured beside nlohmann-json's own
 // parse of the same object into a tree (with null in place of undefined, rewritten outside the
 // timing). Prints the ratio the reader is held to:
 //   ReadNoteState / nlohmann-json parse      <= 1.5
