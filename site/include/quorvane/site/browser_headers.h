@@ -17,8 +17,8 @@ inline constexpr std::string_view kBrowserUserAgent =
 std::vector<std::string> BrowserPageHeaderLines();
 
 // For pictures and videos: agent, Accept (images or any), Accept-Language, "Accept-Encoding:
-// identity" and "Referer: <origin>/" where origin is "scheme://host" of pageAddress (no
-// Referer when it has none).
+// identity" and "Referer: <origin>/" where origin is "scheme://host[:port]" of pageAddress,
+// lower case, the port only when the address writes one (no Referer when it has no host).
 std::vector<std::string> BrowserMediaHeaderLines(std::string_view pageAddress);
 
 }  // namespace quorvane

@@ -15,7 +15,8 @@ namespace quorvane {
 // Query and fragment are ignored. Empty when the address is no http(s) address, the path has
 // fewer than two segments, or the token is empty or holds anything but letters, digits, '_'
 // and '-'.
-// ".../202612121200/0f1e…/notes_pre_post/1040g3k8…1!nd_dft_wlteh_webp_3" -> "notes_pre_post/1040g3k8…1"
+// ".../202612121200/0f1e…/notes_pre_post/1040g3k8…1!nd_dft_wlteh_webp_3" ->
+// "notes_pre_post/1040g3k8…1"
 // ".../202612121200/0f1e…/1040g2sg31…!nc_n_webp_mw_1" -> "1040g2sg31…"
 std::string PictureToken(std::string_view displayAddress);
 

@@ -3,8 +3,8 @@
 //
 // Rules, in order:
 //   1. The first "http://" or "https://" (any letter case) in the text starts the candidate. It
-//      ends at white space (ASCII or U+3000), at any non-ASCII character (a full-width "，"
-//      glued to it), at '<', '>', '"', or at the end; trailing ASCII punctuation
+//      ends at white space (ASCII or U+3000), at a control byte, at any non-ASCII character (a
+//      full-width "，" glued to it), at '<', '>', '"', or at the end; trailing ASCII punctuation
 //      (. , ; : ! ? ' ) ] } and the like) is removed.
 //   2. Without a scheme: the text, trimmed of white space, taken when it starts with a site host
 //      ("www.xiaohongshu.com/explore/…", "xhslink.com/m/…"); "https://" is put before it.

@@ -1,0 +1,55 @@
+#include "quorvane/site/browser_headers.h"
+
+#include "address_parts.h"
+#include "quorvane/site/pasted_address.h"
+
+namespace quorvane {
+namespace {
+
+constexpr std::string_view kAcceptLanguage = "Accept-Language: zh-CN,zh;q=0.9,en;q=0.8";
+// The body is read as it is sent: no compressed transfer to undo.
+constexpr std::string_view kAcceptEncoding = "Accept-Encoding: identity";
+
+// ":<digits>" of an authority HostOfAddress accepted, or empty.
+std::string_view PortOf(std::string_view authority) {
+  const size_t at = authority.rfind('@');
+  if (at != std::string_view::npos) authority.remove_prefix(at + 1);
+  const size_t hostEnd = authority.starts_with('[') ? authority.find(']') : 0;
+  const size_t colon = authority.find(':', hostEnd);
+  if (colon == std::string_view::npos || colon + 1 == authority.size()) return {};
+  return authority.substr(colon);
+}
+
+std::string UserAgentLine() { return "User-Agent: " + std::string(kBrowserUserAgent); }
+
+}  // namespace
+
+std::vector<std::string> BrowserPageHeaderLines() {
+  return {
+      UserAgentLine(),
+      "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,image/avif,image/webp,"
+      "image/apng,*/*;q=0.8",
+      std::string(kAcceptLanguage),
+      std::string(kAcceptEncoding),
+  };
+}
+
+std::vector<std::string> BrowserMediaHeaderLines(std::string_view pageAddress) {
+  std::vector<std::string> lines = {
+      UserAgentLine(),
+      "Accept: image/avif,image/webp,image/apng,image/svg+xml,image/*,*/*;q=0.8",
+      std::string(kAcceptLanguage),
+      std::string(kAcceptEncoding),
+  };
+  const std::string host = HostOfAddress(pageAddress);
+  if (!host.empty()) {
+    // The origin as a browser sends it: lower-case scheme and host, a port only when written.
+    const site_detail::AddressParts parts = site_detail::SplitAddress(pageAddress);
+    const std::string scheme = parts.scheme.size() == 5 ? "https" : "http";
+    const std::string port(PortOf(parts.authority));
+    lines.push_back("Referer: " + scheme + "://" + host + port + "/");
+  }
+  return lines;
+}
+
+}  // namespace quorvane
