@@ -20,6 +20,7 @@
 #include "job_fixtures.h"
 #include "quorvane/app/image_files.h"
 #include "quorvane/testing/test_servers.h"
+#include "site_fixtures.h"
 
 extern char** environ;
 
@@ -37,6 +38,16 @@ qt::NginxEnvironment* const nginx =
       server.WriteFile("p/3", apptest::PictureBytes(5000, 23));
       server.WriteFile("slow/big", apptest::PictureBytes(2 << 20, 24));
       return qt::NginxConfig{.serverDirectives = "location /slow/ { limit_rate 256k; }"};
+    }));
+
+// Today's site under its own names, for this process and the programs it starts.
+qt::SiteEnvironment* const site =
+    qt::AddEnvironment(new qt::SiteEnvironment([](qt::NginxServer& server) {
+      qt::SiteConfig config = apptest::ServeSite(server);
+      // A video that takes a few seconds to arrive.
+      server.WriteFile("sns-video-bd.xhscdn.com/slow/video.mp4", apptest::Mp4Bytes(3 << 20, 41));
+      config.hostDirectives["sns-video-bd.xhscdn.com"] += "location /slow/ { limit_rate 512k; }\n";
+      return config;
     }));
 
 // The environment with these variables replaced or added.
@@ -259,6 +270,51 @@ TEST_F(ProgramTest, EndsAtOnceWhenClosedMidDownload) {
   EXPECT_EQ(quorvane_.WaitForExit(10s), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - closing, 5s);
   EXPECT_TRUE(apptest::FileNames(folder_).empty());
+}
+
+// Today's note pasted as the app's share text: its pictures at original quality, a live
+// photo's motion beside its still.
+TEST_F(ProgramTest, SavesTodaysNoteFromAPastedShareText) {
+  // xdotool types ASCII reliably; the share text's shape around the address is the job's
+  // tests' matter. Here: a short link with text glued after it.
+  TypeAddressAndClickOk(std::string(apptest::kShortLink) + " copy this");
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (apptest::FileNames(folder_).size() < 4 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+  }
+  std::set<std::string> extensions;
+  for (const auto& [name, bytes] : apptest::FileContents(folder_)) {
+    extensions.insert(fs::path(name).extension().string());
+  }
+  EXPECT_EQ(extensions, (std::set<std::string>{".heic", ".jpg", ".mp4", ".webp"}));
+  XDoTool({"key", "Escape"});
+  EXPECT_EQ(quorvane_.WaitForExit(10s), 0);
+}
+
+// Closing the window while a video streams into the folder leaves neither the video nor a
+// temporary file.
+TEST_F(ProgramTest, ClosedMidVideoLeavesNoFile) {
+  const std::string page =
+      apptest::VideoNotePageWithStream("https://sns-video-bd.xhscdn.com/slow/video.mp4");
+  ASSERT_TRUE(site->server().WriteFile(
+      std::string("www.xiaohongshu.com/explore/") + apptest::kSlowVideoNoteId, page));
+  site->server().TakeReceivedRequests(0, 50ms);
+  TypeAddressAndClickOk(apptest::NoteAddress("www.xiaohongshu.com", apptest::kSlowVideoNoteId));
+  // The page, then the video on its way (3 MiB at 512 KiB/s).
+  std::this_thread::sleep_for(1500ms);
+  XDoTool({"key", "Escape"});
+  EXPECT_EQ(quorvane_.WaitForExit(10s), 0);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder_)) {
+    left.push_back(entry.path().filename().string());
+  }
+  EXPECT_TRUE(left.empty()) << left.front();
+  // The video had been asked for (nginx logs a request once its connection ends).
+  bool videoAsked = false;
+  for (const auto& request : site->server().TakeReceivedRequests(2, 5s)) {
+    videoAsked = videoAsked || request.target == "/slow/video.mp4";
+  }
+  EXPECT_TRUE(videoAsked);
 }
 
 }  // namespace

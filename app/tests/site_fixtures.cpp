@@ -113,6 +113,24 @@ std::string VideoH265MasterFile() {
   return "sns-video-bd.xhscdn.com/stream/79/110/259/01e0000000000000000000000000000bb01_259.mp4";
 }
 
+std::string VideoNotePageWithStream(const std::string& address) {
+  std::string page = ReadPage("video-note.html");
+  const auto replace = [&page](const std::string& from, const std::string& to) {
+    const size_t at = page.find(from);
+    if (at != std::string::npos) page.replace(at, from.size(), to);
+  };
+  replace("\"originVideoKey\":\"pre_post\\u002F1040g2t031video000001g5o0aaaaaaaaaaaaaaa5\"",
+          "\"originVideoKey\":\"\"");
+  const size_t h264 = page.find("\"h264\":[");
+  const size_t av1 = page.find("\"av1\":[]");
+  page.replace(h264, av1 - h264,
+               "\"h264\":[{\"masterUrl\":\"" + address + "\",\"backupUrls\":[]}],\"h265\":[],\"h266\":[],");
+  for (size_t at = page.find(kVideoNoteId); at != std::string::npos; at = page.find(kVideoNoteId)) {
+    page.replace(at, std::string_view(kVideoNoteId).size(), kSlowVideoNoteId);
+  }
+  return page;
+}
+
 void ServeFile(qt::NginxServer& server, const std::string& path, const std::string& bytes) {
   server.WriteFile(path, bytes);
 }

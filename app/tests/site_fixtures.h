@@ -17,6 +17,7 @@ inline constexpr const char* kCaptchaNoteId = "aaaaaaaaaaaaaaaaaaaaaaaa";
 inline constexpr const char* kStatus461NoteId = "bbbbbbbbbbbbbbbbbbbbbbbb";
 inline constexpr const char* kHomeRedirectNoteId = "cccccccccccccccccccccccc";
 inline constexpr const char* kFeedOnlyNoteId = "dddddddddddddddddddddddd";
+inline constexpr const char* kSlowVideoNoteId = "eeeeeeeeeeeeeeeeeeeeeeee";
 
 // Addresses a user pastes.
 std::string NoteAddress(std::string_view host, std::string_view noteId);  // with a token
@@ -51,6 +52,9 @@ std::string VideoOriginFile();
 std::string VideoH264MasterFile();
 std::string VideoH264BackupFile();
 std::string VideoH265MasterFile();
+
+// The served video note's page with its original key removed and its one stream at address.
+std::string VideoNotePageWithStream(const std::string& address);
 
 // The whole site: hosts, pages, files, redirects.
 quorvane::testing::SiteConfig ServeSite(quorvane::testing::NginxServer& server);
