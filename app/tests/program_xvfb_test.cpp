@@ -295,7 +295,8 @@ TEST_F(ProgramTest, SavesTodaysNoteFromAPastedShareText) {
 // temporary file.
 TEST_F(ProgramTest, ClosedMidVideoLeavesNoFile) {
   const std::string page =
-      apptest::VideoNotePageWithStream("https://sns-video-bd.xhscdn.com/slow/video.mp4");
+      apptest::VideoNotePageWithStream("https://sns-video-bd.xhscdn.com/slow/video.mp4",
+                                       apptest::kSlowVideoNoteId);
   ASSERT_TRUE(site->server().WriteFile(
       std::string("www.xiaohongshu.com/explore/") + apptest::kSlowVideoNoteId, page));
   site->server().TakeReceivedRequests(0, 50ms);

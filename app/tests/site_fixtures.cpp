@@ -113,7 +113,7 @@ std::string VideoH265MasterFile() {
   return "sns-video-bd.xhscdn.com/stream/79/110/259/01e0000000000000000000000000000bb01_259.mp4";
 }
 
-std::string VideoNotePageWithStream(const std::string& address) {
+std::string VideoNotePageWithStream(const std::string& address, std::string_view noteId) {
   std::string page = ReadPage("video-note.html");
   const auto replace = [&page](const std::string& from, const std::string& to) {
     const size_t at = page.find(from);
@@ -126,7 +126,7 @@ std::string VideoNotePageWithStream(const std::string& address) {
   page.replace(h264, av1 - h264,
                "\"h264\":[{\"masterUrl\":\"" + address + "\",\"backupUrls\":[]}],\"h265\":[],\"h266\":[],");
   for (size_t at = page.find(kVideoNoteId); at != std::string::npos; at = page.find(kVideoNoteId)) {
-    page.replace(at, std::string_view(kVideoNoteId).size(), kSlowVideoNoteId);
+    page.replace(at, std::string_view(kVideoNoteId).size(), noteId);
   }
   return page;
 }

@@ -53,8 +53,9 @@ std::string VideoH264MasterFile();
 std::string VideoH264BackupFile();
 std::string VideoH265MasterFile();
 
-// The served video note's page with its original key removed and its one stream at address.
-std::string VideoNotePageWithStream(const std::string& address);
+// The served video note's page as the page of note noteId, its original key removed and its
+// one stream at address.
+std::string VideoNotePageWithStream(const std::string& address, std::string_view noteId);
 
 // The whole site: hosts, pages, files, redirects.
 quorvane::testing::SiteConfig ServeSite(quorvane::testing::NginxServer& server);
