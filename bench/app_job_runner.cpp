@@ -1,5 +1,5 @@
 // Runs one download job without a window: app_job_runner <note page address> <run directory>.
-// Prints "saved <n> failed <n> peak_rss_kib <n>"; exits 0 when every picture was saved.
+// Prints "saved <n> failed <n> peak_rss_kib <n>"; exits 0 when every item was saved.
 #include <sys/resource.h>
 
 #include <cstdio>

@@ -6,10 +6,10 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
-  libicu-dev libpcre2-dev libcurl4-openssl-dev qt6-base-dev
+  libicu-dev libpcre2-dev libcurl4-openssl-dev libssl-dev qt6-base-dev
   nlohmann-json3-dev libcli11-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  nginx tinyproxy openssl curl hyperfine
+  nginx tinyproxy openssl curl hyperfine time
   xvfb xauth xdotool x11-utils fonts-wqy-microhei
 )
 

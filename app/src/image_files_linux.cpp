@@ -230,10 +230,6 @@ SaveOutcome PendingFile::Publish(const std::filesystem::path& path) {
   if (error_ != FileError::kNone || path.empty() || !path.has_filename()) {
     return SaveOutcome::kFailed;
   }
-  if (::fsync(fd_) != 0 && errno != EINVAL) {
-    Fail(errno);
-    return SaveOutcome::kFailed;
-  }
   int linked;
   if (temporaryPath_.empty()) {
     const std::string procLink = "/proc/self/fd/" + std::to_string(fd_);

@@ -90,49 +90,51 @@ bool EnterPrivateHosts(const std::vector<std::string>& names, const std::string&
   return BindOver(hostsCopy, kHostsFile, error) && BindOver(bundleCopy, kBundleFile, error);
 }
 
-SiteEnvironment::SiteEnvironment(std::function<SiteConfig(NginxServer&)> makeConfig)
-    : makeConfig_(std::move(makeConfig)) {}
-
-std::string SiteEnvironment::SiteFile(const std::string& host, const std::string& urlPath) {
-  return host + urlPath;
-}
-
-void SiteEnvironment::SetUp() {
-  const SiteConfig site = makeConfig_(server_);
+bool SiteServer::Start(const SiteConfig& site, std::string* error) {
   std::random_device random;
   std::uniform_int_distribution<int> part(1, 254);
+  address_.clear();
   for (int tries = 0; tries < 20 && address_.empty(); ++tries) {
     const std::string candidate = "127." + std::to_string(part(random)) + "." +
                                   std::to_string(part(random)) + "." +
                                   std::to_string(part(random));
     if (PortsFree(candidate)) address_ = candidate;
   }
-  ASSERT_FALSE(address_.empty()) << "no loopback address with ports 80 and 443 free";
-
+  if (address_.empty()) {
+    *error = "no loopback address with ports 80 and 443 free";
+    return false;
+  }
   const std::string tls =
       "    ssl_certificate @PREFIX@/tls/server.pem;\n"
       "    ssl_certificate_key @PREFIX@/tls/server.key;\n"
       "    ssl_protocols TLSv1.2 TLSv1.3;\n";
   const std::string listen =
       "    listen " + address_ + ":80;\n    listen " + address_ + ":443 ssl;\n" + tls;
-  std::string blocks = "  server {\n    listen " + address_ + ":80 default_server;\n    listen " + address_ +
-            ":443 ssl default_server;\n" + tls +
-            "    server_name _;\n    root @DOCUMENT_ROOT@/$host;\n  }\n";
+  std::string blocks = "  server {\n    listen " + address_ + ":80 default_server;\n    listen " +
+                       address_ + ":443 ssl default_server;\n" + tls +
+                       "    server_name _;\n    root @DOCUMENT_ROOT@/$host;\n  }\n";
   for (const std::string& host : site.hosts) {
     const auto own = site.hostDirectives.find(host);
-    blocks += "  server {\n" + listen + "    server_name " + host +
-              ";\n    root @DOCUMENT_ROOT@/" + host + ";\n" +
-              (own != site.hostDirectives.end() ? own->second : std::string()) + "\n  }\n";
+    blocks += "  server {\n" + listen + "    server_name " + host + ";\n    root @DOCUMENT_ROOT@/" +
+              host + ";\n" + (own != site.hostDirectives.end() ? own->second : std::string()) +
+              "\n  }\n";
   }
   NginxConfig config;
   config.httpDirectives = blocks;
   config.certificateNames = site.hosts;
-  std::string error;
-  ASSERT_TRUE(server_.Start(config, &error)) << error;
-  ASSERT_TRUE(EnterPrivateHosts(site.hosts, address_, server_.CaCertificateFile(), &error))
-      << error;
+  return server_.Start(config, error) &&
+         EnterPrivateHosts(site.hosts, address_, server_.CaCertificateFile(), error);
 }
 
-void SiteEnvironment::TearDown() { server_.Stop(); }
+SiteEnvironment::SiteEnvironment(std::function<SiteConfig(NginxServer&)> makeConfig)
+    : makeConfig_(std::move(makeConfig)) {}
+
+void SiteEnvironment::SetUp() {
+  const SiteConfig site = makeConfig_(site_.server());
+  std::string error;
+  ASSERT_TRUE(site_.Start(site, &error)) << error;
+}
+
+void SiteEnvironment::TearDown() { site_.Stop(); }
 
 }  // namespace quorvane::testing

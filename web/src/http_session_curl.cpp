@@ -8,6 +8,7 @@
 #include "curl_transport_internal.h"
 #include "http_exchange.h"
 #include "proxy_list.h"
+#include "trust_store.h"
 #include "quorvane/web/http_session.h"
 
 namespace quorvane {
@@ -196,8 +197,6 @@ MediaResult HttpSession::Get(const MediaRequest& request, MediaSink& sink) {
       proxy = "http://" + choice.server->host + ":" + std::to_string(choice.server->port);
     }
   }
-  const std::string bundle = TrustedAuthoritiesBundle();
-  curl_blob blob{const_cast<char*>(bundle.data()), bundle.size(), CURL_BLOB_COPY};
 
   const auto set = [&](CURLoption option, auto value) {
     ok = ok && curl_easy_setopt(handle, option, value) == CURLE_OK;
@@ -228,7 +227,12 @@ MediaResult HttpSession::Get(const MediaRequest& request, MediaSink& sink) {
   set(CURLOPT_DEBUGFUNCTION, OnDebug);
   set(CURLOPT_DEBUGDATA, &transfer);
   set(CURLOPT_VERBOSE, 1L);
-  if (!bundle.empty()) set(CURLOPT_CAINFO_BLOB, &blob);
+  TrustStoreReference trust;
+  if (ok && !UseSharedTrustStore(handle, &trust)) {
+    const std::string bundle = TrustedAuthoritiesBundle();
+    curl_blob blob{const_cast<char*>(bundle.data()), bundle.size(), CURL_BLOB_COPY};
+    if (!bundle.empty()) set(CURLOPT_CAINFO_BLOB, &blob);
+  }
 
   if (ok) {
     const CURLcode code = curl_easy_perform(handle);

@@ -36,22 +36,35 @@ struct SiteConfig {
   std::map<std::string, std::string> hostDirectives;
 };
 
+// The server and the mapping, for programs outside GoogleTest (benchmarks).
+class SiteServer {
+ public:
+  // Starts nginx for the site and maps its names for this process (EnterPrivateHosts). Files
+  // go below the document root as <host>/<path>; write them before or after. False with
+  // *error set on failure.
+  bool Start(const SiteConfig& site, std::string* error);
+  void Stop() { server_.Stop(); }
+  NginxServer& server() { return server_; }
+  const std::string& address() const { return address_; }
+
+ private:
+  NginxServer server_;
+  std::string address_;
+};
+
 class SiteEnvironment : public ::testing::Environment {
  public:
   // makeConfig runs just before the start with the server, so it can write files first
-  // (SiteFile(host, path) names them).
+  // (as <host>/<path> below its document root).
   explicit SiteEnvironment(std::function<SiteConfig(NginxServer&)> makeConfig);
   void SetUp() override;
   void TearDown() override;
-  NginxServer& server() { return server_; }
-  const std::string& address() const { return address_; }
-  // The path below the document root where host's file at urlPath ("/a/b") is served from.
-  static std::string SiteFile(const std::string& host, const std::string& urlPath);
+  NginxServer& server() { return site_.server(); }
+  const std::string& address() const { return site_.address(); }
 
  private:
   std::function<SiteConfig(NginxServer&)> makeConfig_;
-  NginxServer server_;
-  std::string address_;
+  SiteServer site_;
 };
 
 }  // namespace quorvane::testing

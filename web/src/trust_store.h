@@ -1,0 +1,26 @@
+// One store of trusted certificate authorities for every TLS connection of the process.
+// Parsing the system's bundle (some 150 certificates) takes tens of milliseconds, more than a
+// whole loopback transfer; libcurl would parse it again for every handle.
+#pragma once
+
+#include <curl/curl.h>
+
+namespace quorvane {
+
+// A reference to the shared store, to be held while a handle set up with it transfers.
+class TrustStoreReference {
+ public:
+  TrustStoreReference() = default;
+  ~TrustStoreReference();
+  TrustStoreReference(const TrustStoreReference&) = delete;
+  TrustStoreReference& operator=(const TrustStoreReference&) = delete;
+  void* store = nullptr;
+};
+
+// Sets handle up to verify servers against the shared store (the system's bundle, plus the
+// extra authorities of SetExtraTrustedAuthorities when set) instead of loading a bundle itself.
+// False when the TLS library cannot take a store of ours: the handle then loads its own as
+// usual, which verifies just the same.
+bool UseSharedTrustStore(CURL* handle, TrustStoreReference* reference);
+
+}  // namespace quorvane
