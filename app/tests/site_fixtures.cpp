@@ -180,6 +180,8 @@ qt::SiteConfig ServeSite(qt::NginxServer& server) {
                 "ci.xiaohongshu.com",       "sns-webpic-qc.xhscdn.com", "sns-video-alos.xhscdn.com",
                 "sns-bak-v8.xhscdn.com",    "sns-video-bd.xhscdn.com",  "sns-bak-v1.xhscdn.com",
                 "i10.rednotecdn.com"};
+  // Big files that arrive over a second or two.
+  site.hostDirectives["sns-video-bd.xhscdn.com"] = "location /paced/ { limit_rate 4m; }\n";
   site.hostDirectives["xhslink.com"] =
       std::string("location = /m/7AbCdEfGh { return 302 ") +
       NoteAddress("www.xiaohongshu.com", kPictureNoteId) +

@@ -18,6 +18,7 @@ inline constexpr const char* kStatus461NoteId = "bbbbbbbbbbbbbbbbbbbbbbbb";
 inline constexpr const char* kHomeRedirectNoteId = "cccccccccccccccccccccccc";
 inline constexpr const char* kFeedOnlyNoteId = "dddddddddddddddddddddddd";
 inline constexpr const char* kSlowVideoNoteId = "eeeeeeeeeeeeeeeeeeeeeeee";
+inline constexpr const char* kPacedVideoNoteId = "abababababababababababab";
 
 // Addresses a user pastes.
 std::string NoteAddress(std::string_view host, std::string_view noteId);  // with a token

@@ -285,5 +285,35 @@ TEST_F(SiteJobTest, APictureNoAddressServesCountsAsFailed) {
   EXPECT_EQ(SavedByExtension().size(), 3u);  // jpg, heic and the motion
 }
 
+// A file over 4 MiB shows its share received, a few times a second at most.
+TEST_F(SiteJobTest, ABigFileShowsItsShareReceived) {
+  auto& server = site->server();
+  ASSERT_TRUE(server.WriteFile("sns-video-bd.xhscdn.com/paced/video.mp4",
+                               apptest::Mp4Bytes(6 << 20, 51)));
+  ASSERT_TRUE(server.WriteFile(
+      std::string("www.xiaohongshu.com/explore/") + apptest::kPacedVideoNoteId,
+      apptest::VideoNotePageWithStream("https://sns-video-bd.xhscdn.com/paced/video.mp4",
+                                       apptest::kPacedVideoNoteId)));
+  RecordingWindow window(apptest::NoteAddress("www.xiaohongshu.com", apptest::kPacedVideoNoteId));
+  const auto start = std::chrono::steady_clock::now();
+  const DownloadSummary summary = Run(window);
+  const auto seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(summary.saved, 1);
+
+  std::vector<int> shares;
+  for (const std::string& line : window.StatusLog()) {
+    const std::string prefix = "1:正在下载... 1/1 ";
+    if (line.rfind(prefix, 0) == 0 && line.back() == '%') {
+      shares.push_back(std::stoi(line.substr(prefix.size())));
+    }
+  }
+  ASSERT_FALSE(shares.empty());
+  EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+  EXPECT_LE(shares.back(), 100);
+  EXPECT_LE(static_cast<double>(shares.size()), seconds * 10 + 1);
+  EXPECT_EQ(window.StatusLog().back(), "1:下载完毕");
+}
+
 }  // namespace
 }  // namespace quorvane
