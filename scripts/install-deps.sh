@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nginx tinyproxy openssl curl hyperfine
   xvfb xauth xdotool x11-utils fonts-wqy-microhei
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()
