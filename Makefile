@@ -1,5 +1,8 @@
 # The two commands: `make run` and `make test` (see README.md).
-.PHONY: run test build deps bench format
+.PHONY: run test build deps bench fuzz format
+
+# Seconds each fuzz target runs under `make fuzz`.
+FUZZ_SECONDS ?= 60
 
 deps:
 	@bash scripts/install-deps.sh
@@ -16,6 +19,9 @@ test: deps
 
 bench: build
 	@bash scripts/bench.sh
+
+fuzz: deps
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz.sh
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nginx tinyproxy openssl curl hyperfine time
   xvfb xauth xdotool x11-utils fonts-wqy-microhei
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()

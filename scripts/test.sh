@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a plain build, then the same tests under
 # AddressSanitizer + UndefinedBehaviorSanitizer, then the threaded tests under
-# ThreadSanitizer. Any failure or sanitizer report fails the run.
+# ThreadSanitizer, and last every fuzz target over its seed corpus and for 20 seconds more
+# (scripts/fuzz.sh). Any failure, sanitizer report or fuzzing finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -29,3 +30,6 @@ echo "== ThreadSanitizer (threaded tests)"
 configure_and_build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_SANITIZERS=thread -DQUORVANE_BUILD_BENCHMARKS=OFF
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp" \
   ctest --test-dir build-tsan --output-on-failure -j 1 -L threaded
+
+echo "== Fuzzing (each target over its seeds, then 20 s)"
+FUZZ_SECONDS=20 bash scripts/fuzz.sh

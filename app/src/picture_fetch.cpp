@@ -104,7 +104,12 @@ std::optional<PictureAddress> CrackPictureAddress(std::string_view url) {
     authority = authority.substr(0, portColon);
   }
   address.host = std::string(authority);
-  if (address.host.empty() || address.host.size() > kMaxHostLength ||
+  // Only an IPv6 literal, closed in brackets, holds a ":"; otherwise an empty port after a second
+  // ":" ("h:1:") or an unclosed "[" ("[::") would leave a port's colon inside the host.
+  const bool ipv6Literal =
+      address.host.size() >= 2 && address.host.front() == '[' && address.host.back() == ']';
+  const bool strayColon = !ipv6Literal && address.host.find(':') != std::string::npos;
+  if (address.host.empty() || strayColon || address.host.size() > kMaxHostLength ||
       address.userName.size() > kMaxCredentialLength ||
       address.password.size() > kMaxCredentialLength || pathPart.size() > kMaxPathLength) {
     return std::nullopt;

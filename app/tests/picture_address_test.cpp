@@ -62,6 +62,12 @@ TEST(CrackPictureAddressTest, RefusesWhatCannotBeFetched) {
       "http://host:65536/a",
       "http://host:8x/a",
       "http://user@/a",
+      // A ":" left in a host that is no IPv6 literal in brackets: after a second ":" with an
+      // empty port, or in an unclosed "[".
+      "http://host:1:/a",
+      "http://[::",
+      "http://[::1:/a",
+      "http://tp:\xCAitt\xFE\xFF\xFFhttp://h://./\xBD#toqb",
       // Size limits: host 256, user name and password 128, path 2048.
       "http://" + std::string(257, 'h') + "/a",
       "http://" + std::string(129, 'u') + "@h/a",

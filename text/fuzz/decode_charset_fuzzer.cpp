@@ -1,0 +1,53 @@
+// DecodeCharset: any name and any bytes run without fault, and UTF-8 reads as ICU reads UTF-8
+// into UTF-16, written through the converter alone (code_page_direct.h).
+//
+// Input: switches (unused), the character-set name, a zero byte, then the bytes (zeros
+// included).
+#include <unicode/ustring.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "code_page_direct.h"
+#include "fuzz_input.h"
+#include "quorvane/text/code_page.h"
+
+using quorvane::fuzzing::Check;
+
+namespace {
+
+bool IsUtf8Name(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return lower == "utf-8" || lower == "utf8";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::size_t zero = rest.find('\0');
+  const std::string_view name = rest.substr(0, zero);
+  const std::string_view bytes =
+      zero == std::string_view::npos ? std::string_view() : rest.substr(zero + 1);
+
+  const std::optional<quorvane::Text> decoded = quorvane::DecodeCharset(bytes, name);
+  if (name.empty()) Check(!decoded, "the empty name names a character set");
+  if (!IsUtf8Name(name)) return 0;
+
+  Check(decoded.has_value(), "UTF-8 is not known");
+  std::u16string units(bytes.size() + 1, u'\0');
+  int32_t length = 0;
+  UErrorCode error = U_ZERO_ERROR;
+  u_strFromUTF8WithSub(units.data(), static_cast<int32_t>(units.size()), &length, bytes.data(),
+                       static_cast<int32_t>(bytes.size()), 0xFFFD, nullptr, &error);
+  if (U_FAILURE(error)) return 0;
+  units.resize(static_cast<std::size_t>(length));
+  units = units.substr(0, units.find(u'\0'));
+  Check(*decoded == quorvane::EncodeCodePage936Directly(units),
+        "UTF-8 decodes otherwise than through UTF-16");
+  return 0;
+}
