@@ -1,14 +1,15 @@
 // DownloadImages: the whole work of the tool. Reads the note page address from the window,
 // fetches the page, finds every picture element in it and saves each picture into the image
-// folder under a fresh random name "xXxXxXxXxXxXxXx.jpg". Progress goes to status part 1:
+// folder under a fresh random name "xXxXxXxXxXxXxXx.jpg". Progress goes to status part 1
+// (the texts are in status_texts.h):
 //   "正在获取页面..."                   while the page is fetched
 //   "正在下载..."                       when the pictures start
 //   "正在下载... i/n"                   before picture i of n is fetched
 //   "下载完毕"                          when all n were saved
-//   "下载完毕，成功 a 张，失败 b 张"      when some were not
+//   "成功 a，失败 b"                    when some were not
 //   "未找到图片"                        when the page holds no picture element
 //   the page fetch's failure message   e.g. "701 解析URL地址失败!" for an empty address
-//   "页面获取失败：" + status text       e.g. "页面获取失败：404 Not Found"
+//   "获取失败：" + HTTP status code      e.g. "获取失败：404"
 // A picture is saved only after a complete 2xx reply with a non-empty body, under a name no
 // file had (a taken name is drawn anew); anything else counts as a failure and saves nothing.
 #pragma once
@@ -18,6 +19,7 @@
 #include <functional>
 
 #include "quorvane/app/job_window.h"
+#include "quorvane/app/status_texts.h"
 #include "quorvane/text/text.h"
 
 namespace quorvane {
@@ -30,6 +32,8 @@ inline constexpr const char* kPicturePattern =
 struct DownloadSettings {
   // Where the image folder "小红书" is; empty: the program's own folder (RunDirectory()).
   std::filesystem::path runDirectory{};
+  // Where the pictures go; empty: ImageFolder(runDirectory). The job does not make it.
+  std::filesystem::path imageFolder{};
   // Draws a file name without extension; empty: RandomLetters(15, 2).
   std::function<Text()> drawName{};
   // How many names are drawn for one picture before it counts as a failure.
@@ -44,11 +48,5 @@ struct DownloadSummary {
 };
 
 DownloadSummary DownloadImages(JobWindow& window, const DownloadSettings& settings = {});
-
-// What part 1 shows when the page could not be had, from WebRequest's page and status text;
-// empty when the page is there to be searched (a 2xx status). HTTP statuses other than 2xx
-// give "页面获取失败：" + status text; a numbered failure message (an empty page and a status
-// that is no HTTP status) is shown as it is, and an empty one as "页面获取失败：".
-Text PageFailureStatus(const Text& page, const Text& statusText);
 
 }  // namespace quorvane
