@@ -1,8 +1,14 @@
-# The two commands: `make run` and `make test` (see README.md).
-.PHONY: run test build deps bench fuzz format
+# The two commands: `make run` and `make test` (see README.md); `make package` and
+# `make install` for installing the program like any desktop program.
+.PHONY: run test build deps bench fuzz format package install
 
 # Seconds each fuzz target runs under `make fuzz`.
 FUZZ_SECONDS ?= 60
+
+# Where `make install` puts the program (PREFIX/bin/quorvane, PREFIX/share/...), under DESTDIR
+# when that is given (staged installs).
+PREFIX ?= /usr/local
+DESTDIR ?=
 
 deps:
 	@bash scripts/install-deps.sh
@@ -16,6 +22,13 @@ run: build
 
 test: deps
 	@bash scripts/test.sh
+
+# The Debian package, in build/package/.
+package: build
+	@cmake --build build --target package
+
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
 bench: build
 	@bash scripts/bench.sh

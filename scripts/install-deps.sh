@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the benchmarks need.
+# Installs every Debian package the build, the tests, the benchmarks and the Debian package
+# (cpack with dpkg-shlibdeps and file; lintian, desktop-file-validate, appstreamcli) need.
 # Idempotent: packages already present are skipped, and `apt-get update` runs
 # only when something is missing.
 set -euo pipefail
@@ -12,6 +13,7 @@ packages=(
   nginx tinyproxy openssl curl hyperfine time
   xvfb xauth xdotool x11-utils fonts-wqy-microhei
   clang libclang-rt-14-dev llvm
+  dpkg-dev file lintian desktop-file-utils appstream
 )
 
 missing=()

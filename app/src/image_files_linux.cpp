@@ -62,6 +62,28 @@ bool MakeDirectory(const std::filesystem::path& directory) {
   return !directory.empty() && ::mkdir(directory.c_str(), 0777) == 0;
 }
 
+std::filesystem::path ChooseImageFolder(const std::filesystem::path& runDirectory,
+                                        const std::filesystem::path& picturesFolder) {
+  const std::filesystem::path beside = ImageFolder(runDirectory);
+  if (!runDirectory.empty()) {
+    MakeDirectory(beside);
+    std::error_code error;
+    // Writable for this process's effective ids; a read-only file system says so here too.
+    if (std::filesystem::is_directory(beside, error) &&
+        ::faccessat(AT_FDCWD, beside.c_str(), W_OK | X_OK, AT_EACCESS) == 0) {
+      return beside;
+    }
+  }
+  return picturesFolder.empty() ? beside : ImageFolder(picturesFolder);
+}
+
+bool MakeFolderWithParents(const std::filesystem::path& directory) {
+  if (directory.empty()) return false;
+  std::error_code error;
+  std::filesystem::create_directories(directory, error);
+  return std::filesystem::is_directory(directory, error);
+}
+
 namespace linux_files {
 
 int OpenUnnamedFile(const std::filesystem::path& folder) {

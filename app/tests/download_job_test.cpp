@@ -168,7 +168,7 @@ TEST_F(DownloadJobTest, CountsPicturesThatCannotBeHadAsFailures) {
     const DownloadSummary summary = Run(window);
     EXPECT_EQ(summary.saved, 1);
     EXPECT_EQ(summary.failed, 1);
-    EXPECT_EQ(window.StatusLog().back(), "1:下载完毕，成功 1 张，失败 1 张");
+    EXPECT_EQ(window.StatusLog().back(), "1:成功 1，失败 1");
     std::filesystem::remove_all(folder_);
     ASSERT_TRUE(MakeDirectory(folder_));
   }
@@ -178,7 +178,7 @@ TEST_F(DownloadJobTest, SavesNothingWhenEveryPictureFails) {
   RecordingWindow window(ServePage("bad.html", {PictureElement(Host() + "/missing/1.jpg"),
                                                 PictureElement(Host() + "/missing/2.jpg")}));
   Run(window);
-  EXPECT_EQ(window.StatusLog().back(), "1:下载完毕，成功 0 张，失败 2 张");
+  EXPECT_EQ(window.StatusLog().back(), "1:成功 0，失败 2");
   EXPECT_TRUE(FileNames(folder_).empty());
 }
 
@@ -193,7 +193,7 @@ TEST_F(DownloadJobTest, ReportsWhyThereWasNothingToDownload) {
   const Row rows[] = {
       {"empty address", "", "1:701 解析URL地址失败!"},
       {"not a web address", "ftp://127.0.0.1/x", "1:701 解析URL地址失败!"},
-      {"page answers 404", nginx->server().HttpUrl("/gone.html"), "1:页面获取失败：404 Not Found"},
+      {"page answers 404", nginx->server().HttpUrl("/gone.html"), "1:获取失败：404"},
       {"page without picture elements", nginx->server().HttpUrl("/plain.html"), "1:未找到图片"},
   };
   for (const Row& row : rows) {
@@ -213,8 +213,27 @@ TEST_F(DownloadJobTest, FailsEachPictureWhenTheImageFolderIsMissing) {
       "two.html", {PictureElement(Host() + "/p/a.jpg"), PictureElement(Host() + "/p/b.jpg")}));
   const DownloadSummary summary = Run(window);
   EXPECT_EQ(summary.failed, 2);
-  EXPECT_EQ(window.StatusLog().back(), "1:下载完毕，成功 0 张，失败 2 张");
+  EXPECT_EQ(window.StatusLog().back(), "1:成功 0，失败 2");
   EXPECT_FALSE(std::filesystem::exists(folder_));  // the job does not make the folder again
+}
+
+// A folder chosen elsewhere (the pictures folder of an installed program) takes the pictures;
+// the folder beside the run directory is left alone.
+TEST_F(DownloadJobTest, SavesIntoTheImageFolderItIsGiven) {
+  qt::TempDirectory elsewhere("quorvane-pictures");
+  RecordingWindow window(ServePage(
+      "given.html", {PictureElement(Host() + "/p/a.jpg"), PictureElement(Host() + "/p/b.jpg")}));
+  const DownloadSummary summary = DownloadImages(
+      window, {.runDirectory = runDirectory_.Path(), .imageFolder = elsewhere.Path()});
+  EXPECT_EQ(summary.saved, 2);
+  EXPECT_EQ(window.StatusLog().back(), "1:下载完毕");
+  std::multiset<std::string> saved;
+  for (const auto& [name, bytes] : FileContents(elsewhere.Path())) {
+    EXPECT_TRUE(IsPictureName(name)) << name;
+    saved.insert(bytes);
+  }
+  EXPECT_EQ(saved, (std::multiset<std::string>{PictureBytes(70000, 1), PictureBytes(1, 2)}));
+  EXPECT_TRUE(FileNames(folder_).empty());
 }
 
 // A name that is taken is drawn anew; the file that had it stays as it was.
@@ -250,7 +269,7 @@ TEST_F(DownloadJobTest, GivesUpAPictureWhenEveryNameDrawnIsTaken) {
   EXPECT_EQ(drawn, 5);
   EXPECT_EQ(FileContents(folder_),
             (std::map<std::string, std::string>{{"aAaAaAaAaAaAaAa.jpg", "older picture"}}));
-  EXPECT_EQ(window.StatusLog().back(), "1:下载完毕，成功 0 张，失败 1 张");
+  EXPECT_EQ(window.StatusLog().back(), "1:成功 0，失败 1");
 }
 
 TEST_F(DownloadJobTest, TwoJobsAtOnceBothSaveAllTheirPictures) {
@@ -291,12 +310,16 @@ TEST(PageFailureStatusTest, TellsAPageFromAFailure) {
   const Row rows[] = {
       {"<p>x</p>", "200 OK", ""},
       {"", "204 No Content", ""},
-      {"<p>x</p>", "404 Not Found", "页面获取失败：404 Not Found"},
-      {"", "500 Internal Server Error", "页面获取失败：500 Internal Server Error"},
-      {"", "301 Moved Permanently", "页面获取失败：301 Moved Permanently"},
+      {"<p>x</p>", "404 Not Found", "获取失败：404"},
+      {"", "500 Internal Server Error", "获取失败：500"},
+      {"", "301 Moved Permanently", "获取失败：301"},
+      {"", "599", "获取失败：599"},
       {"", "701 解析URL地址失败!", "701 解析URL地址失败!"},
       {"", "712 服务器未响应!", "712 服务器未响应!"},
-      {"", "", "页面获取失败："},
+      {"", "", "获取失败"},
+      // Not HTTP statuses: shown as they are.
+      {"", "1000 x", "1000 x"},
+      {"", "600 x", "600 x"},
       {"<p>x</p>", "", ""},
   };
   for (const Row& row : rows) {

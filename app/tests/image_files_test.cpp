@@ -49,6 +49,68 @@ TEST(ImageFolderTest, IsOneLevelNamedInUtf8) {
   EXPECT_FALSE(MakeDirectory(fs::path()));
 }
 
+// Beside the program when the folder can be had there, else in the pictures folder.
+TEST(ImageFolderTest, IsBesideTheProgramWhenItCanBeWrittenElseInThePicturesFolder) {
+  testing::TempDirectory temp("quorvane-choice");
+  const fs::path root = temp.Path();
+  const fs::path pictures = root / "home" / "Pictures";
+  const fs::path fallback = pictures / "\xE5\xB0\x8F\xE7\xBA\xA2\xE4\xB9\xA6";
+  ASSERT_TRUE(MakeDirectory(root / "fresh"));
+  ASSERT_TRUE(MakeDirectory(root / "existing"));
+  ASSERT_TRUE(MakeDirectory(ImageFolder(root / "existing")));
+  ASSERT_TRUE(MakeDirectory(root / "blocked"));
+  ASSERT_TRUE(testing::WriteWholeFile(ImageFolder(root / "blocked").string(), "a file"));
+  ASSERT_TRUE(MakeDirectory(root / "locked"));
+  ASSERT_EQ(::chmod((root / "locked").c_str(), 0555), 0);
+  struct Row {
+    const char* label;
+    fs::path run, pictures, expected;
+  };
+  std::vector<Row> rows = {
+      {"made beside the program", root / "fresh", pictures, ImageFolder(root / "fresh")},
+      {"already beside the program", root / "existing", pictures, ImageFolder(root / "existing")},
+      {"a file has the name", root / "blocked", pictures, fallback},
+      {"run directory missing", root / "missing", pictures, fallback},
+      {"run directory unknown", fs::path(), pictures, fallback},
+      {"no pictures folder either", root / "missing", fs::path(), ImageFolder(root / "missing")},
+  };
+  // The superuser may write anywhere, so only others see a locked directory as such.
+  if (::geteuid() != 0)
+    rows.push_back({"run directory locked", root / "locked", pictures, fallback});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    EXPECT_EQ(ChooseImageFolder(row.run, row.pictures), row.expected);
+  }
+  EXPECT_TRUE(fs::is_directory(ImageFolder(root / "fresh")));
+  // The fallback is made only when first used.
+  EXPECT_FALSE(fs::exists(root / "home"));
+  EXPECT_FALSE(fs::exists(root / "locked" / "\xE5\xB0\x8F\xE7\xBA\xA2\xE4\xB9\xA6"));
+  ::chmod((root / "locked").c_str(), 0755);
+}
+
+TEST(ImageFolderTest, MakeFolderWithParentsMakesEveryMissingLevel) {
+  testing::TempDirectory temp("quorvane-parents");
+  const fs::path root = temp.Path();
+  ASSERT_TRUE(testing::WriteWholeFile((root / "file").string(), "x"));
+  struct Row {
+    const char* label;
+    fs::path directory;
+    bool expected;
+  };
+  const Row rows[] = {
+      {"three levels", root / "a" / "b" / "c", true},
+      {"already there", root / "a" / "b", true},
+      {"a file in the way", root / "file" / "d", false},
+      {"a file of that name", root / "file", false},
+      {"empty", fs::path(), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    EXPECT_EQ(MakeFolderWithParents(row.directory), row.expected);
+  }
+  EXPECT_TRUE(fs::is_directory(root / "a" / "b" / "c"));
+}
+
 using SaveFunction = SaveOutcome (*)(const fs::path&, std::string_view);
 
 SaveOutcome SaveUnnamed(const fs::path& path, std::string_view bytes) {

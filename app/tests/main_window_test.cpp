@@ -12,6 +12,8 @@
 #include <vector>
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -328,6 +330,107 @@ TEST_F(OkButtonTest, AnEmptyEditBoxSaysTheAddressCannotBeRead) {
   EXPECT_TRUE(FileContents(folder_).empty());
 }
 
+// A text too wide for its part is cut with "…" and readable whole in the tooltip and the
+// accessible description; one that fits is shown as it is, with neither.
+TEST_F(MainWindowTest, CutsATooWideStatusTextAndGivesItWholeInTheTooltip) {
+  MainWindow window(runDirectory_.Path());
+  window.ShowCentred();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  struct Row {
+    const char* label;
+    std::string text;
+    bool cut;
+  };
+  const Row rows[] = {
+      {"short", "下载完毕", false},
+      {"long server text", "获取失败：418 I'm a teapot and this reason phrase goes on and on",
+       true},
+      {"numbered message with detail", "712 服务器未响应! (connection reset by peer)", true},
+      {"markup stays text", "<b>701</b> 解析URL地址失败! <i>还有很多很多很多的字</i>", true},
+      {"short again", "未找到图片", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    window.SetStatusPart(1, apptest::FromUtf8(row.text));
+    QLabel* part = window.StatusPart(1);
+    const QString whole = QString::fromStdString(row.text);
+    EXPECT_EQ(window.StatusPartText(1), whole);
+    EXPECT_EQ(part->textFormat(), Qt::PlainText);
+    if (row.cut) {
+      EXPECT_TRUE(part->text().endsWith(QChar(0x2026))) << Utf8(part->text());
+      EXPECT_TRUE(whole.startsWith(part->text().chopped(1)));
+      EXPECT_EQ(part->toolTip(), whole);
+      EXPECT_EQ(part->accessibleDescription(), whole);
+    } else {
+      EXPECT_EQ(part->text(), whole);
+      EXPECT_TRUE(part->toolTip().isEmpty());
+      EXPECT_TRUE(part->accessibleDescription().isEmpty());
+    }
+    const int room = part->contentsRect().width() - part->indent();
+    EXPECT_LE(part->fontMetrics().horizontalAdvance(part->text()), room);
+  }
+}
+
+TEST_F(MainWindowTest, CarriesTheToolsIconInEverySizeDrawn) {
+  MainWindow window(runDirectory_.Path());
+  const QIcon icon = window.windowIcon();
+  ASSERT_FALSE(icon.isNull());
+  for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+    SCOPED_TRACE(size);
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size)));
+    EXPECT_EQ(icon.pixmap(QSize(size, size)).size(), QSize(size, size));
+  }
+}
+
+// Opens file URLs in place of the desktop's file manager.
+class FolderOpener : public QObject {
+  Q_OBJECT
+ public:
+  std::vector<QUrl> opened;
+ public slots:
+  void Open(const QUrl& url) { opened.push_back(url); }
+};
+
+// Where the run directory cannot take the folder, the pictures folder does, made by the first
+// job; afterwards a click on part 1 opens it.
+TEST_F(MainWindowTest, SavesIntoThePicturesFolderWhenBesideTheProgramIsNoPlace) {
+  ASSERT_TRUE(
+      nginx->server().WriteFile("one.html", NotePage({PictureElement(Host() + "/p/a.jpg")})));
+  qt::TempDirectory home("quorvane-home");
+  const fs::path pictures = fs::path(home.Path()) / "Pictures";
+  MainWindow window(runDirectory_.Path() + "/missing", pictures);
+  const fs::path chosen = ImageFolder(pictures);
+  EXPECT_EQ(window.ImageFolderInUse(), chosen);
+  EXPECT_FALSE(fs::exists(pictures));  // not before it is needed
+  window.ShowCentred();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  FolderOpener opener;
+  QDesktopServices::setUrlHandler("file", &opener, "Open");
+  // Before any job, a click on part 1 does nothing and there is no tooltip.
+  QTest::mouseClick(window.StatusPart(1), Qt::LeftButton);
+  EXPECT_TRUE(opener.opened.empty());
+  EXPECT_TRUE(window.StatusPart(1)->toolTip().isEmpty());
+
+  QTest::keyClicks(window.EditBox(), QString::fromStdString(nginx->server().HttpUrl("/one.html")));
+  QTest::mouseClick(window.OkButton(), Qt::LeftButton);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !window.StatusPart(1)->toolTip().isEmpty(); }));
+  EXPECT_EQ(Utf8(window.StatusPart(1)->text()), "下载完毕");
+  const auto files = FileContents(chosen);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files.begin()->second, PictureBytes(50000, 11));
+  EXPECT_TRUE(IsPictureName(files.begin()->first));
+  EXPECT_TRUE(Utf8(window.StatusPart(1)->toolTip()).starts_with("单击打开图片文件夹"));
+  EXPECT_TRUE(window.StatusPart(1)->toolTip().endsWith(QString::fromStdString(chosen.string())));
+  EXPECT_EQ(window.StatusPart(1)->cursor().shape(), Qt::PointingHandCursor);
+
+  QTest::mouseClick(window.StatusPart(1), Qt::RightButton);
+  QTest::mouseClick(window.StatusPart(0), Qt::LeftButton);
+  QTest::mouseClick(window.StatusPart(1), Qt::LeftButton);
+  QDesktopServices::unsetUrlHandler("file");
+  EXPECT_EQ(opener.opened,
+            std::vector<QUrl>{QUrl::fromLocalFile(QString::fromStdString(chosen.string()))});
+}
+
 // The fatal report from a worker: a modal critical box captioned "错误", on the UI thread.
 TEST_F(MainWindowTest, FatalReportFromAWorkerShowsABoxOnTheUiThread) {
   MainWindow window(runDirectory_.Path());
@@ -390,6 +493,8 @@ TEST_F(MainWindowTest, FatalErrorOnAWorkerEndsTheProgramAfterTheBox) {
 
 }  // namespace
 }  // namespace quorvane
+
+#include "main_window_test.moc"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

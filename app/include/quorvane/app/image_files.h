@@ -20,6 +20,18 @@ std::filesystem::path RunDirectory();
 // runDirectory / "小红书".
 std::filesystem::path ImageFolder(const std::filesystem::path& runDirectory);
 
+// Where the pictures go. runDirectory / "小红书" when that folder exists or can be made there
+// (one level) and this process may write into it: the program carried around with its
+// pictures beside it. Otherwise (an installed program, say under /usr/bin) picturesFolder /
+// "小红书", which is not made here: MakeFolderWithParents makes it when it is first needed.
+// An empty runDirectory is never usable; an empty picturesFolder leaves the folder beside the
+// program as the answer, where saves will then fail.
+std::filesystem::path ChooseImageFolder(const std::filesystem::path& runDirectory,
+                                        const std::filesystem::path& picturesFolder);
+
+// Makes the directory and any missing parents. True when it is a directory afterwards.
+bool MakeFolderWithParents(const std::filesystem::path& directory);
+
 // Makes one directory level (the parent must exist). True when it was made; false when it
 // exists already or cannot be made. Callers may ignore the result.
 bool MakeDirectory(const std::filesystem::path& directory);

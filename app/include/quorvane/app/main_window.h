@@ -3,10 +3,14 @@
 // "Quorvane v1.0 by：Tessavel":
 //   edit box 24,24 296x32 (empty), 清空 324,24 80x32, 确定 407,24 80x32,
 //   status bar 0,94 497x24 with parts 150, 150 and the rest wide: "下载状态：", "未开始",
-//   "Ondrevale"; no size grip.
-// Esc closes it from any control, like the close box. When made, it makes the image folder
-// (run directory / "小红书", one level, result ignored). 确定 starts one detached worker per
-// click running DownloadImages; 清空 clears the edit box.
+//   "Ondrevale"; no size grip. A part's text too wide for it is cut with "…" at the end and
+//   shown whole as the part's tooltip and accessible description. The window carries the
+//   tool's icon.
+// Esc closes it from any control, like the close box. When made, it chooses the image folder
+// (ChooseImageFolder: beside the program when that can be made and written, else "小红书" in
+// the user's pictures folder, made when a job first needs it). 确定 starts one detached worker
+// per click running DownloadImages; 清空 clears the edit box. Once a job has ended, clicking
+// status part 1 opens the image folder in the desktop's file manager (its tooltip says so).
 //
 // The worker services ReadAddress and SetStatusPart may be called from any thread; they are
 // carried out on the UI thread and wait for it. After the window is destroyed they do nothing
@@ -36,8 +40,11 @@ class MainWindow : public QWidget {
  public:
   static constexpr int kStatusParts = 3;
 
-  // runDirectory: where the image folder is made and the pictures go.
-  explicit MainWindow(std::filesystem::path runDirectory);
+  // runDirectory: the program's folder, where the image folder is made when it can be.
+  // picturesFolder: the user's pictures folder, for when it cannot; empty: the desktop's
+  // (QStandardPaths).
+  explicit MainWindow(std::filesystem::path runDirectory,
+                      std::filesystem::path picturesFolder = {});
   ~MainWindow() override;
 
   // Places the outer frame at ((screen width - 503) / 2, (screen height - 153) / 2) of the
@@ -52,6 +59,13 @@ class MainWindow : public QWidget {
   // Runs functions on this window's UI thread, for the fatal report.
   std::shared_ptr<UiThreadCalls> UiCalls() const { return uiCalls_; }
 
+  // Where this window's jobs save their pictures.
+  const std::filesystem::path& ImageFolderInUse() const { return imageFolder_; }
+  // The whole text of a status part, as last set (the part may show it cut).
+  QString StatusPartText(int index) const;
+  // Called when a job has ended; any thread. Makes status part 1 open the image folder.
+  void JobEnded();
+
   // The controls, for tests.
   QLineEdit* EditBox() const { return editBox_; }
   QPushButton* ClearButton() const { return clearButton_; }
@@ -64,10 +78,14 @@ class MainWindow : public QWidget {
   void StatusPartSet(int index, const QString& text);
 
  private:
-  void Created();
+  void Created(const std::filesystem::path& picturesFolder);
   void OkClicked();
+  void OpenImageFolder();
 
   const std::filesystem::path runDirectory_;
+  std::filesystem::path imageFolder_;
+  // The image folder is in the pictures folder and made when a job first needs it.
+  bool makeFolderWhenUsed_ = false;
   const std::shared_ptr<UiThreadCalls> uiCalls_;
   QLineEdit* editBox_;
   QPushButton* clearButton_;

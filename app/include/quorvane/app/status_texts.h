@@ -1,4 +1,10 @@
-// The texts the download job writes into status part 1 (code page 936).
+// Every text the download job writes into status part 1, in code page 936. Part 1 is 150 pixels
+// wide, so the job's own texts are kept short enough to be read there in full at the default
+// font even with four-digit counts; texts from elsewhere (the page fetch's numbered messages)
+// are shown as they are, and the window elides whatever does not fit.
+//
+// Counts and shares are written as given; negative values are not expected and are written
+// with their sign.
 #pragma once
 
 #include <cstdint>
@@ -8,21 +14,40 @@
 
 namespace quorvane {
 
-Text StatusFetchingPage();                                             // "正在获取页面..."
-Text StatusDownloadingStart();                                         // "正在下载..."
-Text StatusDownloading(int32_t item, int32_t items);                   // "正在下载... i/n"
-Text StatusDownloadingShare(int32_t item, int32_t items, int32_t percent);  // "... i/n p%"
-Text StatusDone();                                                     // "下载完毕"
-Text StatusCounts(int32_t saved, int32_t failed);      // "成功 a 张，失败 b 张"
-Text StatusMotionsFailed(int32_t count);               // all saved, count motions failed
-Text StatusNoPictures();                               // "未找到图片"
-Text StatusNoteMissing();                              // "笔记不存在或不可见"
-Text StatusVerificationNeeded();                       // "需要验证，请稍后再试"
-Text StatusShortLinkInvalid();                         // "短链接无效"
-Text StatusDiskFull();                                 // "磁盘已满"
-Text StatusFolderNotWritable();                        // "无法写入图片文件夹"
-// Empty when the page is there (2xx); "获取失败：<code>" for other HTTP statuses; a numbered
-// failure message as it is.
+Text StatusFetchingPage();      // "正在获取页面..."
+Text StatusDownloadingStart();  // "正在下载..."
+// "正在下载... i/n", e.g. "正在下载... 2/5".
+Text StatusDownloading(int32_t i, int32_t n);
+// "下载中 i/n p%", e.g. "下载中 2/5 37%": picture i of n, p percent of it received. Shorter
+// words than StatusDownloading so that "下载中 9999/9999 100%" still fits.
+Text StatusDownloadingShare(int32_t i, int32_t n, int32_t percent);
+Text StatusDone();  // "下载完毕": every picture saved
+// "成功 a，失败 b", e.g. "成功 4，失败 2": some pictures were not saved.
+Text StatusCounts(int32_t saved, int32_t failed);
+// "下载完毕，实况失败 N": every picture saved, but N live-photo motions were not.
+Text StatusMotionsFailed(int32_t count);
+Text StatusNoPictures();          // "未找到图片"
+Text StatusNoteMissing();         // "笔记不存在或不可见"
+Text StatusVerificationNeeded();  // "需要验证，请稍后再试"
+Text StatusShortLinkInvalid();    // "短链接无效"
+Text StatusDiskFull();            // "磁盘已满"
+Text StatusFolderNotWritable();   // "无法写入图片文件夹"
+
+// What part 1 shows when the page could not be had, from WebRequest's page and status text;
+// empty when the page is there to be searched (a 2xx status). Another HTTP status gives
+// "获取失败：" + its code ("获取失败：404"); a numbered failure message (an empty page and a
+// status that is no HTTP status) is shown as it is, and an empty one as "获取失败".
 Text PageFailureStatus(const Text& page, const Text& statusText);
+
+// One sample of every text the job can write into part 1, at the largest counts it is meant
+// to show in full (9999 pictures, 100%), each numbered message of the page fetch (700 to 713,
+// no 706) and every outcome; for measuring them against the part.
+struct StatusTextSample {
+  Text text;
+  // False for texts not in the job's own words (the page fetch's numbered messages), which
+  // are kept as they are even where they are too wide for the part.
+  bool ownWords = true;
+};
+std::vector<StatusTextSample> StatusTextSamples();
 
 }  // namespace quorvane
