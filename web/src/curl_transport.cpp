@@ -347,11 +347,6 @@ bool Exchange::SetUpSession() {
             Set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 0L) &&
             // Large pictures arrive in fewer, larger reads (libcurl's default is 16 KiB).
             Set(CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
-  // libcurl copies string options. An empty proxy name also keeps libcurl from reading one
-  // from the environment.
-  const std::string proxy =
-      plan_.proxy ? "http://" + plan_.proxy->host + ":" + std::to_string(plan_.proxy->port) : "";
-  ok = ok && Set(CURLOPT_PROXY, proxy.c_str());
   {
     std::lock_guard<std::mutex> lock(AuthorityMutex());
     const std::string& bundle = CombinedAuthorities();
@@ -372,13 +367,23 @@ bool Exchange::SetUpRequest(const std::string& url, const std::string& target,
                             const std::string& method, bool withBody) {
   const UrlHandle parsed = ParseUrl(url);
   if (parsed == nullptr) return false;
-  const bool secure = UrlPart(parsed.get(), CURLUPART_SCHEME) == "https";
-  bool ok = Set(CURLOPT_URL, url.c_str()) &&
-            Set(CURLOPT_HTTPPROXYTUNNEL, plan_.proxy && secure ? 1L : 0L);
+  const std::string scheme = UrlPart(parsed.get(), CURLUPART_SCHEME);
+  const bool secure = scheme == "https";
+  // Each request takes its proxy by its own scheme: a redirect from http to https does not
+  // go through a proxy listed for http only.
+  const ProxyChoice choice = ChooseProxy(plan_.proxyList, scheme);
+  if (!choice.valid) return false;
+  const bool proxied = choice.server.has_value();
+  // libcurl copies string options. An empty proxy name also keeps libcurl from reading one
+  // from the environment.
+  const std::string proxy =
+      proxied ? "http://" + choice.server->host + ":" + std::to_string(choice.server->port) : "";
+  bool ok = Set(CURLOPT_URL, url.c_str()) && Set(CURLOPT_PROXY, proxy.c_str()) &&
+            Set(CURLOPT_HTTPPROXYTUNNEL, proxied && secure ? 1L : 0L);
   // Through a proxy without a tunnel the request line carries the absolute address; libcurl
   // writes it itself only when it derives the target.
   std::string requestTarget = target;
-  if (!requestTarget.empty() && plan_.proxy && !secure) {
+  if (!requestTarget.empty() && proxied && !secure) {
     requestTarget = OriginOf(parsed.get()) + requestTarget;
   }
   ok = ok && Set(CURLOPT_REQUEST_TARGET,
