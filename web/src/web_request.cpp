@@ -77,9 +77,12 @@ Text WebRequest(const Text& Url, const WebRequestOptions& options) {
                                  .redirectLocation = options.RedirectLocation,
                                  .requestCookies = options.RequestCookies,
                                  .autoMergeCookies = options.AutoMergeCookies});
-  ByteSet body = std::move(outcome.body);
-  Text page = PageTextOf(body.View());
-  if (options.ResponseBytes != nullptr) *options.ResponseBytes = std::move(body);
+  if (options.ResponseBytes == nullptr) {
+    // The page text takes the body's memory: a large page is never held twice.
+    return PageTextOf(std::move(outcome.body));
+  }
+  Text page = PageTextOf(outcome.body.View());
+  *options.ResponseBytes = std::move(outcome.body);
   return page;
 }
 
