@@ -10,8 +10,10 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 #include "curl_transport_internal.h"
 #include "http_exchange.h"
