@@ -36,6 +36,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -341,6 +342,20 @@ int main(int argc, char** argv) {
   }
   // What the fetch processes are given besides their own flags: the benchmark flags.
   std::vector<std::string> forwarded(argv, argv + argc);
+  // A fetch process starts only for a benchmark the filter selects (Google Benchmark's
+  // filters are regular expressions searched in the name).
+  std::string filter;
+  for (const std::string& argument : forwarded) {
+    if (argument.rfind("--benchmark_filter=", 0) == 0) filter = argument.substr(19);
+  }
+  const auto selected = [&filter](const std::string& name) {
+    if (filter.empty() || filter == "all") return true;
+    try {
+      return std::regex_search(name, std::regex(filter, std::regex::extended));
+    } catch (const std::regex_error&) {
+      return true;  // the fetch process reports the filter itself
+    }
+  };
   benchmark::Initialize(&argc, argv);
 
   qt::NginxServer nginx;
@@ -367,6 +382,7 @@ int main(int argc, char** argv) {
   bool allRan = true;
   for (const char* setting : kAllocatorSettings) {
     for (const FetchBenchmark& fetch : kFetches) {
+      if (!selected(FullName(fetch, setting))) continue;
       std::vector<std::string> arguments = forwarded;
       arguments.push_back(std::string("--fetch=") + fetch.name);
       arguments.push_back(std::string("--malloc=") + setting);
