@@ -132,6 +132,32 @@ struct RawServer::State {
     }
   }
 
+  // Waits for the pause, dropping whatever the client sends. False when the client closed or
+  // Stop() was called meanwhile.
+  bool Pause(int fd, std::chrono::milliseconds pause) const {
+    const auto deadline = Clock::now() + pause;
+    char buffer[16384];
+    for (;;) {
+      if (StopRequested()) return false;
+      if (!WaitFor(fd, POLLIN, deadline)) return !StopRequested();
+      ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+    }
+  }
+
+  void Trickle(int fd, const Behaviour& behaviour) const {
+    const std::string_view bytes = behaviour.bytes;
+    const size_t from = std::min(behaviour.trickleFrom, bytes.size());
+    const size_t end = std::min(from + behaviour.trickleCount, bytes.size());
+    SendAll(fd, bytes.substr(0, from));
+    for (size_t at = from; at < end; ++at) {
+      if (!Pause(fd, behaviour.pause)) return;
+      SendAll(fd, bytes.substr(at, 1));
+    }
+    SendThenClose(fd, bytes.substr(end));
+  }
+
   void Stall(int fd) const {
     std::chrono::milliseconds limit;
     {
@@ -176,6 +202,9 @@ struct RawServer::State {
       case Act::StallMidBody:
         SendAll(fd, behaviour.bytes);
         Stall(fd);
+        break;
+      case Act::Trickle:
+        Trickle(fd, behaviour);
         break;
       case Act::CloseBeforeResponse:
         break;

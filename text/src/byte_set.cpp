@@ -27,6 +27,17 @@ ByteSet ToBytes(const ByteSet& bytes) { return bytes; }
 
 Text BytesToText(const ByteSet& bytes) { return Text(bytes.View()); }
 
+Text BytesToText(ByteSet&& bytes) {
+  Text text;
+  if (bytes.bytes_.find('\0') == ByteSet::Storage::npos) {
+    text.bytes_ = std::move(bytes.bytes_);
+  } else {
+    text = Text(bytes.View());
+  }
+  bytes.bytes_.clear();
+  return text;
+}
+
 ByteSet BytesFromPointer(const void* address, int32_t count) {
   if (address == nullptr || count <= 0) return ByteSet();
   return ByteSet(

@@ -49,8 +49,19 @@ TEST(ByteSetTest, TextAndBytes) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(BytesToText(ByteSet(row.bytes)).View(), row.text);
+    const ByteSet bytes(row.bytes);
+    EXPECT_EQ(BytesToText(bytes).View(), row.text);
+    // Taking the byte set's memory gives the same text and leaves it empty.
+    ByteSet taken = bytes;
+    EXPECT_EQ(BytesToText(std::move(taken)).View(), row.text);
+    EXPECT_TRUE(taken.Empty());  // NOLINT(bugprone-use-after-move): its state is specified
   }
+  // Without a zero byte the text is the byte set's own memory.
+  ByteSet large(std::string(1 << 16, 'x'));
+  const unsigned char* const memory = large.Data();
+  const Text text = BytesToText(std::move(large));
+  EXPECT_EQ(reinterpret_cast<const unsigned char*>(text.CStr()), memory);
+  EXPECT_EQ(text.Length(), 1 << 16);
   EXPECT_EQ(ToBytes(Text("\xD6\xD0x")).View(), "\xD6\xD0x");  // no terminator
   EXPECT_EQ(ToBytes(Text()).Size(), 0);
   EXPECT_EQ(ToBytes(ByteSet(kWithZeros)).View(), kWithZeros);

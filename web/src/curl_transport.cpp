@@ -1,18 +1,24 @@
 // The HTTP transport on libcurl: one easy handle per exchange, redirects followed here rather
 // than by libcurl, so that the first request's target goes exactly as given, the policy on
 // schemes and methods is ours and only the final response's header block is kept.
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 #include "curl_transport_internal.h"
 #include "http_exchange.h"
 #include "redirect_policy.h"
+#include "socket_activity.h"
 
 namespace quorvane {
 namespace {
@@ -55,13 +61,62 @@ std::string ReadFileBytes(const char* path) {
   return bytes.str();
 }
 
+// ---- the connections of one exchange --------------------------------------------------------
+
+// The sockets the handle has open, each with the bytes it had received when last looked at.
+// libcurl reports body bytes only, and header bytes only once a whole line has come; the
+// kernel's count also sees a status line or a header line arriving byte by byte, and TLS
+// records that do not yet make up a whole piece of either.
+class ReceiveWatch {
+ public:
+  void Opened(curl_socket_t socket) {
+    sockets_.push_back({socket, BytesReceivedOn(socket).value_or(0)});
+  }
+  void Closed(curl_socket_t socket) {
+    std::erase_if(sockets_, [socket](const Watched& watched) { return watched.socket == socket; });
+  }
+  // Whether any byte arrived on any of them since the last call.
+  bool AnyArrived() {
+    bool arrived = false;
+    for (Watched& watched : sockets_) {
+      const std::optional<uint64_t> received = BytesReceivedOn(watched.socket);
+      if (received && *received != watched.received) {
+        watched.received = *received;
+        arrived = true;
+      }
+    }
+    return arrived;
+  }
+
+ private:
+  struct Watched {
+    curl_socket_t socket;
+    uint64_t received;
+  };
+  std::vector<Watched> sockets_;
+};
+
+curl_socket_t OnOpenSocket(void* user, curlsocktype purpose, curl_sockaddr* address) {
+  if (purpose != CURLSOCKTYPE_IPCXN) return CURL_SOCKET_BAD;
+  const curl_socket_t socket =
+      ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  if (socket != CURL_SOCKET_BAD) static_cast<ReceiveWatch*>(user)->Opened(socket);
+  return socket;
+}
+
+int OnCloseSocket(void* user, curl_socket_t socket) {
+  static_cast<ReceiveWatch*>(user)->Closed(socket);
+  return close(socket);
+}
+
 // ---- one request's progress, filled by libcurl's callbacks --------------------------------
 
 struct HopProgress {
-  HopProgress(CURL* easy, int32_t limitMilliseconds)
-      : handle(easy), limit(limitMilliseconds), lastActivity(Clock::now()) {}
+  HopProgress(CURL* easy, ReceiveWatch& sockets, int32_t limitMilliseconds)
+      : handle(easy), watch(sockets), limit(limitMilliseconds), lastActivity(Clock::now()) {}
 
   CURL* handle;
+  ReceiveWatch& watch;
   std::chrono::milliseconds limit;
   Clock::time_point lastActivity;
   bool inactivityExpired = false;
@@ -153,11 +208,13 @@ size_t OnBodyBytes(char* data, size_t size, size_t count, void* user) {
 }
 
 // libcurl calls this at least once a second while a transfer runs; sending and receiving
-// may each stay idle for at most the limit.
+// may each stay idle for at most the limit. Any byte received restarts it, whatever part of
+// the response it belongs to.
 int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
   auto& hop = *static_cast<HopProgress*>(user);
   const Clock::time_point now = Clock::now();
-  if (downloaded != hop.lastDownloaded || uploaded != hop.lastUploaded) {
+  const bool arrived = hop.watch.AnyArrived();
+  if (arrived || downloaded != hop.lastDownloaded || uploaded != hop.lastUploaded) {
     hop.lastDownloaded = downloaded;
     hop.lastUploaded = uploaded;
     hop.lastActivity = now;
@@ -275,6 +332,8 @@ class Exchange {
   }
 
   const ExchangePlan& plan_;
+  // Declared before the handle: libcurl closes the sockets it watches when the handle goes.
+  ReceiveWatch sockets_;
   EasyHandle handle_;
   HeaderList headers_;
   std::unique_ptr<HopProgress> hop_;
@@ -290,11 +349,6 @@ bool Exchange::SetUpSession() {
             Set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 0L) &&
             // Large pictures arrive in fewer, larger reads (libcurl's default is 16 KiB).
             Set(CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
-  // libcurl copies string options. An empty proxy name also keeps libcurl from reading one
-  // from the environment.
-  const std::string proxy =
-      plan_.proxy ? "http://" + plan_.proxy->host + ":" + std::to_string(plan_.proxy->port) : "";
-  ok = ok && Set(CURLOPT_PROXY, proxy.c_str());
   {
     std::lock_guard<std::mutex> lock(AuthorityMutex());
     const std::string& bundle = CombinedAuthorities();
@@ -303,7 +357,10 @@ bool Exchange::SetUpSession() {
       ok = Set(CURLOPT_CAINFO_BLOB, &blob);
     }
   }
-  return ok && Set(CURLOPT_HEADERFUNCTION, OnHeaderLine) &&
+  return ok && Set(CURLOPT_OPENSOCKETFUNCTION, OnOpenSocket) &&
+         Set(CURLOPT_OPENSOCKETDATA, &sockets_) &&
+         Set(CURLOPT_CLOSESOCKETFUNCTION, OnCloseSocket) &&
+         Set(CURLOPT_CLOSESOCKETDATA, &sockets_) && Set(CURLOPT_HEADERFUNCTION, OnHeaderLine) &&
          Set(CURLOPT_WRITEFUNCTION, OnBodyBytes) && Set(CURLOPT_XFERINFOFUNCTION, OnProgress) &&
          Set(CURLOPT_NOPROGRESS, 0L) && Set(CURLOPT_PREREQFUNCTION, OnRequestPhase);
 }
@@ -312,13 +369,23 @@ bool Exchange::SetUpRequest(const std::string& url, const std::string& target,
                             const std::string& method, bool withBody) {
   const UrlHandle parsed = ParseUrl(url);
   if (parsed == nullptr) return false;
-  const bool secure = UrlPart(parsed.get(), CURLUPART_SCHEME) == "https";
-  bool ok = Set(CURLOPT_URL, url.c_str()) &&
-            Set(CURLOPT_HTTPPROXYTUNNEL, plan_.proxy && secure ? 1L : 0L);
+  const std::string scheme = UrlPart(parsed.get(), CURLUPART_SCHEME);
+  const bool secure = scheme == "https";
+  // Each request takes its proxy by its own scheme: a redirect from http to https does not
+  // go through a proxy listed for http only.
+  const ProxyChoice choice = ChooseProxy(plan_.proxyList, scheme);
+  if (!choice.valid) return false;
+  const bool proxied = choice.server.has_value();
+  // libcurl copies string options. An empty proxy name also keeps libcurl from reading one
+  // from the environment.
+  const std::string proxy =
+      proxied ? "http://" + choice.server->host + ":" + std::to_string(choice.server->port) : "";
+  bool ok = Set(CURLOPT_URL, url.c_str()) && Set(CURLOPT_PROXY, proxy.c_str()) &&
+            Set(CURLOPT_HTTPPROXYTUNNEL, proxied && secure ? 1L : 0L);
   // Through a proxy without a tunnel the request line carries the absolute address; libcurl
   // writes it itself only when it derives the target.
   std::string requestTarget = target;
-  if (!requestTarget.empty() && plan_.proxy && !secure) {
+  if (!requestTarget.empty() && proxied && !secure) {
     requestTarget = OriginOf(parsed.get()) + requestTarget;
   }
   ok = ok && Set(CURLOPT_REQUEST_TARGET,
@@ -421,7 +488,7 @@ ExchangeOutcome Exchange::Run() {
   if (!plan_.headerLines || !SetUpHeaders(true)) return Fail(WebFailure::kHeaders);
 
   for (int redirects = 0;; ++redirects) {
-    hop_ = std::make_unique<HopProgress>(handle_.get(), plan_.timeoutMilliseconds);
+    hop_ = std::make_unique<HopProgress>(handle_.get(), sockets_, plan_.timeoutMilliseconds);
     HopProgress& hop = *hop_;
     // Not CURLOPT_NOBODY: that would also keep libcurl from sending a body with HEAD.
     hop.headersOnly = method == "HEAD";
@@ -452,8 +519,14 @@ ExchangeOutcome Exchange::Run() {
       outcome.rawHeaders = std::move(hop.tunnelBlock);
       outcome.statusCode = hop.tunnelStatus;
       return outcome;
-    } else {
+    } else if (redirects == 0) {
       return Fail(failure);
+    } else {
+      // A later request follows a redirect while the first response is being received: the
+      // first request went out and was answered, so whatever stops this one (no connection,
+      // a certificate not trusted) leaves the server's response unusable, as the eleventh
+      // redirect does.
+      return Fail(WebFailure::kNoResponse);
     }
 
     if (!plan_.followRedirects || !IsRedirectStatus(outcome.statusCode)) return outcome;

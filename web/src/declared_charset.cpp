@@ -37,14 +37,33 @@ Text DeclaredCharset(const Text& pageText) {
   return matcher.GroupText(1, 1);
 }
 
-Text PageTextOf(std::string_view body) {
-  // The head alone decides, so a body that is decoded is never first copied whole as text.
+namespace {
+
+// The body decoded from the character set its head declares; no value when the body is to be
+// taken as it is. The head alone decides, so a body that is decoded is never first copied
+// whole as text.
+std::optional<Text> DecodedPageText(std::string_view body) {
   const Text charset = DeclaredCharset(Text(body.substr(0, 1024)));
-  if (!charset.Empty() && !TextEquals(charset, "gbk") && !TextEquals(charset, "gb2312")) {
-    std::optional<Text> decoded = DecodeCharset(body, charset.View());
-    if (decoded) return *std::move(decoded);
+  if (charset.Empty() || TextEquals(charset, "gbk") || TextEquals(charset, "gb2312")) {
+    return std::nullopt;
   }
-  return Text(body);
+  return DecodeCharset(body, charset.View());
+}
+
+}  // namespace
+
+Text PageTextOf(std::string_view body) {
+  std::optional<Text> decoded = DecodedPageText(body);
+  return decoded ? *std::move(decoded) : Text(body);
+}
+
+Text PageTextOf(ByteSet&& body) {
+  std::optional<Text> decoded = DecodedPageText(body.View());
+  if (decoded) {
+    body = ByteSet();
+    return *std::move(decoded);
+  }
+  return BytesToText(std::move(body));
 }
 
 }  // namespace quorvane

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "quorvane/text/byte_set.h"
 #include "quorvane/text/text.h"
 
 namespace quorvane {
@@ -16,5 +17,8 @@ Text DeclaredCharset(const Text& pageText);
 // "GBK" is decoded): the whole body read as that character set into code page 936 text with
 // "?" for what it cannot show. A name no converter knows leaves the body's bytes.
 Text PageTextOf(std::string_view body);
+// The same page text; when the body needs no decoding the text is made from the body's own
+// memory (BytesToText), with no second copy of it. The body is left empty.
+Text PageTextOf(ByteSet&& body);
 
 }  // namespace quorvane

@@ -34,7 +34,11 @@ struct ExchangePlan {
   std::optional<std::vector<std::string>> headerLines = std::vector<std::string>();
   // The body, sent with every method when not empty (POST and PUT send an empty one too).
   std::string body;
-  std::optional<ProxyServer> proxy;    // an HTTP proxy; https goes through it with CONNECT
+  // HTTP proxies as a list of WinHTTP's syntax (ProxyListFor); empty: every request goes
+  // direct. Each request, the first and each redirect's, takes the proxy that ChooseProxy
+  // gives for its own scheme; https goes through a proxy with CONNECT. A list ChooseProxy
+  // cannot read fails the request's set-up.
+  Text proxyList;
   BasicCredentials serverCredentials;  // sent to the first address's host and port only
   BasicCredentials proxyCredentials;
   // Connect limit (name resolution, connection, TLS handshake) and inactivity limit while

@@ -39,11 +39,12 @@ Text WebRequest(const Text& Url, const WebRequestOptions& options) {
   plan.url = OriginOf(*address) + target;
   plan.requestTarget = target;
   if (!options.ProxyAddress.Empty()) {
-    // The session carries the proxy: a list it cannot read fails as the session does.
-    const ProxyChoice proxy =
-        ChooseProxy(ProxyListFor(options.ProxyAddress, address->secure), SchemeName(*address));
-    if (!proxy.valid) return fail(WebFailure::kSession);
-    plan.proxy = proxy.server;
+    // The session carries the list, made for the first address: one it cannot read fails as
+    // the session does.
+    plan.proxyList = ProxyListFor(options.ProxyAddress, address->secure);
+    if (!ChooseProxy(plan.proxyList, SchemeName(*address)).valid) {
+      return fail(WebFailure::kSession);
+    }
   }
   plan.timeoutMilliseconds = TimeoutMilliseconds(options.TimeoutSeconds);
   plan.serverCredentials = {Bytes(options.UserName), Bytes(options.Password)};
@@ -76,9 +77,12 @@ Text WebRequest(const Text& Url, const WebRequestOptions& options) {
                                  .redirectLocation = options.RedirectLocation,
                                  .requestCookies = options.RequestCookies,
                                  .autoMergeCookies = options.AutoMergeCookies});
-  ByteSet body = std::move(outcome.body);
-  Text page = PageTextOf(body.View());
-  if (options.ResponseBytes != nullptr) *options.ResponseBytes = std::move(body);
+  if (options.ResponseBytes == nullptr) {
+    // The page text takes the body's memory: a large page is never held twice.
+    return PageTextOf(std::move(outcome.body));
+  }
+  Text page = PageTextOf(outcome.body.View());
+  *options.ResponseBytes = std::move(outcome.body);
   return page;
 }
 

@@ -69,6 +69,8 @@ TEST(PageTextOf, DecodesFromAnyCharsetButGbkAndGb2312) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
     EXPECT_EQ(PageTextOf(row.body), row.expected);
+    // Taking the body's memory gives the same text.
+    EXPECT_EQ(PageTextOf(ByteSet(row.body)), row.expected);
   }
 }
 
@@ -86,7 +88,9 @@ TEST(PageTextOf, DecodesGbkInCapitalsThroughTheConverter) {
 TEST(PageTextOf, EndsTheUndecodedPageAtItsFirstZeroByte) {
   const std::string body("<p>a</p>\0<p>b</p>", 17);
   EXPECT_EQ(PageTextOf(body).View(), "<p>a</p>");
+  EXPECT_EQ(PageTextOf(ByteSet(body)).View(), "<p>a</p>");
   EXPECT_EQ(PageTextOf(std::string_view()).View(), "");
+  EXPECT_EQ(PageTextOf(ByteSet()).View(), "");
 }
 
 }  // namespace

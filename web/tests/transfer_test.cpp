@@ -79,6 +79,29 @@ TEST_F(TransferTest, SendsBasicCredentialsAsAPair) {
   EXPECT_EQ(result.statusCode, 401);
 }
 
+TEST_F(TransferTest, KeepsWaitingWhileBytesKeepComing) {
+  // A picture whose reply comes one byte every 0.3 s at some point, against a 1 s limit.
+  const std::string reply =
+      qt::RawServer::MakeResponse("200 OK", {"X-Slow: abcdef"}, "\xFF\xD8picture");
+  const struct {
+    const char* label;
+    size_t trickleFrom;
+  } rows[] = {
+      {"status line", 2},
+      {"header value", reply.find("abcdef")},
+      {"body", reply.find("picture")},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    Raw().SetBehaviours(
+        {{.act = Act::Trickle, .bytes = reply, .trickleFrom = row.trickleFrom, .trickleCount = 6}});
+    const TransferResult result = Transfer({.url = Raw().Url("/pic"), .timeoutMilliseconds = 1000});
+    EXPECT_TRUE(result.complete);
+    EXPECT_EQ(result.statusCode, 200);
+    EXPECT_EQ(result.body.View(), "\xFF\xD8picture");
+  }
+}
+
 TEST_F(TransferTest, IsIncompleteWhenTheExchangeBreaks) {
   const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n";
   Raw().SetStallLimit(std::chrono::seconds(30));

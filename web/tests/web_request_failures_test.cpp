@@ -131,6 +131,39 @@ TEST_F(FailureTest, StopsWaitingForASilentServerAfterTheTimeout) {
   EXPECT_EQ(Raw().ReceivedRequests().size(), 1u);  // the request itself went out
 }
 
+TEST_F(FailureTest, KeepsWaitingWhileBytesKeepComing) {
+  // Against a 1 s limit the reply comes one byte every 0.3 s at some point: any byte
+  // received restarts the limit, wherever it falls. A pause longer than the limit still ends
+  // the wait.
+  using std::chrono::milliseconds;
+  const std::string reply = qt::RawServer::MakeResponse("200 OK", {"X-Slow: abcdef"}, "ok");
+  const size_t slowValue = reply.find("abcdef");
+  const size_t body = reply.find("\r\n\r\n") + 4;
+  const struct {
+    const char* label;
+    size_t trickleFrom;
+    milliseconds pause;
+    const char* page;
+    const char* status;
+  } rows[] = {
+      // Trickled parts of the header block, as libcurl sees no complete line for a while.
+      {"status line", 2, milliseconds(300), "ok", "200 OK"},
+      {"header value", slowValue, milliseconds(300), "ok", "200 OK"},
+      {"body", body - 4, milliseconds(300), "ok", "200 OK"},
+      {"a pause beyond the limit", slowValue, milliseconds(1600), "", "712 服务器未响应!"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    Raw().SetBehaviours({{.act = Act::Trickle,
+                          .bytes = reply,
+                          .trickleFrom = row.trickleFrom,
+                          .trickleCount = 6,
+                          .pause = row.pause}});
+    EXPECT_EQ(Fetch(Text(Raw().Url("/")), {.TimeoutSeconds = 1}).View(), row.page);
+    EXPECT_EQ(statusText, Gbk(row.status));
+  }
+}
+
 TEST_F(FailureTest, TimeoutZeroOrBelowWaitsThirtySeconds) {
   // nginx passes /slow on to the raw server, which stays silent for 3 s and then closes:
   // nginx then answers 502. A 1 s limit runs out first; 30 s do not.
@@ -148,15 +181,37 @@ TEST_F(FailureTest, TimeoutZeroOrBelowWaitsThirtySeconds) {
   }
 }
 
-TEST_F(FailureTest, GivesTooManyRedirectsAndOtherSchemesNoResponse) {
-  const char* const rows[] = {"/loop", "/to-ftp"};
-  for (const char* path : rows) {
-    SCOPED_TRACE(path);
-    EXPECT_EQ(Fetch(Text(Nginx().HttpUrl(path))).View(), "");
+TEST_F(FailureTest, GivesARedirectThatCannotBeFollowedNoResponse) {
+  // The first request was sent and answered; the redirect is followed while its response is
+  // received, so every redirect that fails there gives 712.
+  const int closedPort = qt::FreeLoopbackPort();
+  ASSERT_NE(closedPort, 0);
+  const struct {
+    const char* label;
+    std::string url;
+    std::string rawLocation;  // when not empty, the raw server redirects there
+    bool trusted;
+  } rows[] = {
+      {"an eleventh redirect", Nginx().HttpUrl("/loop"), "", true},
+      {"a target neither http nor https", Nginx().HttpUrl("/to-ftp"), "", true},
+      {"a target nothing listens on", Raw().Url("/"),
+       "http://127.0.0.1:" + std::to_string(closedPort) + "/", true},
+      {"a target whose certificate is not trusted", Raw().Url("/"), Nginx().HttpsUrl("/page.html"),
+       false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    Raw().SetBehaviour(Act::Respond, qt::RawServer::MakeResponse(
+                                         "302 Found", {"Location: " + row.rawLocation}, ""));
+    if (!row.trusted) TrustExtraCertificateAuthorityForTesting("");
+    const Text page = Fetch(Text(row.url));
+    if (!row.trusted) TrustExtraCertificateAuthorityForTesting(Nginx().CaCertificateFile());
+    EXPECT_EQ(page.View(), "");
     ExpectOnlyStatusWritten("712 服务器未响应!");
   }
   // The first request and ten redirects for the loop, one request for the other scheme.
   EXPECT_EQ(Nginx().TakeReceivedRequests(12).size(), 12u);
+  EXPECT_EQ(Raw().ReceivedRequests().size(), 2u);
 }
 
 TEST_F(FailureTest, GoesOnWithTheHeadersWhenTheBodyBreaksOff) {

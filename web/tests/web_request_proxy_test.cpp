@@ -2,6 +2,7 @@
 // without Basic credentials, and our raw server standing in as a proxy to see the request.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,23 @@ using ProxyTest = ServerTest;
 
 constexpr const char* kPlainPage = "<html><body>plain page</body></html>";
 
+// tinyproxy logs each request it receives as "...]: Request (file descriptor 5): <request
+// line>"; every line of a connection begins with the level name "CONNECT".
+constexpr const char* kTunnelRequest = "): CONNECT ";
+
 bool LogMentions(qt::TinyProxy& proxy, const std::string& words) {
   for (const std::string& line : proxy.LogLines()) {
     if (line.find(words) != std::string::npos) return true;
   }
   return false;
+}
+
+long RequestsLogged(qt::TinyProxy& proxy) {
+  long requests = 0;
+  for (const std::string& line : proxy.LogLines()) {
+    if (line.find("]: Request (") != std::string::npos) ++requests;
+  }
+  return requests;
 }
 
 TEST_F(ProxyTest, FetchesHttpAndHttpsThroughTheProxy) {
@@ -46,7 +59,7 @@ TEST_F(ProxyTest, FetchesHttpAndHttpsThroughTheProxy) {
     if (std::string(row.scheme) == "http") {
       EXPECT_NE(received[0].Header("via").find("tinyproxy"), std::string::npos);
     } else {
-      EXPECT_TRUE(LogMentions(OpenProxy(), "CONNECT"));
+      EXPECT_TRUE(LogMentions(OpenProxy(), kTunnelRequest));
     }
   }
 }
@@ -94,14 +107,49 @@ TEST_F(ProxyTest, SendsProxyCredentialsOnlyAsAPair) {
 }
 
 TEST_F(ProxyTest, GoesDirectWhenTheListHasNoEntryForTheScheme) {
-  // For an https address the list is the address itself: an http= entry serves http only.
-  Text status;
-  const std::string list = "http=" + OpenProxy().Address();
-  EXPECT_EQ(WebRequest(Text(Nginx().HttpsUrl("/page.html")),
-                       {.ProxyAddress = Text(list), .StatusText = &status})
-                .View(),
-            kPlainPage);
-  EXPECT_FALSE(LogMentions(OpenProxy(), "CONNECT"));
+  // For an https address the list is the address itself; for an http address it is "http="
+  // and the address. An http= entry serves http only, and every request, a redirect's too,
+  // takes its proxy by its own scheme.
+  const struct {
+    const char* label;
+    std::string url;
+    std::string proxyAddress;
+    std::vector<std::string> schemes;  // of the requests nginx receives, in order
+    std::vector<bool> throughProxy;
+  } rows[] = {
+      {"https with an http= entry",
+       Nginx().HttpsUrl("/page.html"),
+       "http=" + OpenProxy().Address(),
+       {"https"},
+       {false}},
+      {"a redirect from http up to https",
+       Nginx().HttpUrl("/up"),
+       OpenProxy().Address(),
+       {"http", "https"},
+       {true, false}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    OpenProxy().ClearLog();
+    Text status;
+    EXPECT_EQ(
+        WebRequest(Text(row.url), {.ProxyAddress = Text(row.proxyAddress), .StatusText = &status})
+            .View(),
+        kPlainPage);
+    EXPECT_EQ(status.View(), "200 OK");
+    const std::vector<qt::ReceivedRequest> received =
+        Nginx().TakeReceivedRequests(row.schemes.size());
+    ASSERT_EQ(received.size(), row.schemes.size());
+    for (size_t i = 0; i < received.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(received[i].scheme, row.schemes[i]);
+      EXPECT_EQ(received[i].Header("via").find("tinyproxy") != std::string::npos,
+                row.throughProxy[i]);
+    }
+    EXPECT_EQ(RequestsLogged(OpenProxy()),
+              std::count(row.throughProxy.begin(), row.throughProxy.end(), true));
+    EXPECT_FALSE(LogMentions(OpenProxy(), kTunnelRequest));
+  }
 }
 
 TEST_F(ProxyTest, SendsTheAbsoluteAddressOnTheRequestLine) {

@@ -38,10 +38,18 @@ class RawServer {
     BreakMidBody,
     // Send the bytes (a head and part of the body, as for BreakMidBody), then stall, then close.
     StallMidBody,
+    // Send the bytes as Respond does, except the run of trickleCount bytes from trickleFrom,
+    // which go one at a time, each after a pause. The pauses end early at Stop() and when the
+    // client closes, and then nothing more is sent.
+    Trickle,
   };
   struct Behaviour {
     Act act = Act::Respond;
     std::string bytes;
+    // Trickle only.
+    size_t trickleFrom = 0;
+    size_t trickleCount = 0;
+    std::chrono::milliseconds pause{300};
   };
 
   // What SendNonHttp sends when given no bytes.

@@ -37,6 +37,7 @@ class ByteSet {
   void Resize(int64_t bytes) { bytes_.resize(static_cast<std::size_t>(bytes > 0 ? bytes : 0)); }
 
   friend bool operator==(const ByteSet& a, const ByteSet& b) { return a.bytes_ == b.bytes_; }
+  friend Text BytesToText(ByteSet&& bytes);
 
  private:
   Storage bytes_;
@@ -54,6 +55,11 @@ ByteSet ToBytes(const Text& text);
 ByteSet ToBytes(const ByteSet& bytes);
 // The bytes before the first zero byte, or all bytes when none is zero.
 Text BytesToText(const ByteSet& bytes);
+// The same text made from the byte set's own memory when it holds no zero byte, so that a
+// large body becomes text without a second whole copy (and without the fresh pages a copy
+// would fault in); otherwise a copy of the bytes before the first zero byte. The byte set is
+// left empty.
+Text BytesToText(ByteSet&& bytes);
 // A copy of count bytes read at address; count <= 0 or a null address gives
 // the empty byte set.
 ByteSet BytesFromPointer(const void* address, int32_t count);

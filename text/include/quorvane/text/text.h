@@ -17,6 +17,8 @@
 
 namespace quorvane {
 
+class ByteSet;
+
 class Text {
  public:
   using Storage = std::basic_string<char, std::char_traits<char>, FatalOnFailureAllocator<char>>;
@@ -46,6 +48,7 @@ class Text {
   void Reserve(int32_t bytes);
 
   friend bool operator==(const Text& a, const Text& b) { return a.bytes_ == b.bytes_; }
+  friend Text BytesToText(ByteSet&& bytes);
 
  private:
   Storage bytes_;
