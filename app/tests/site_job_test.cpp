@@ -281,7 +281,7 @@ TEST_F(SiteJobTest, APictureNoAddressServesCountsAsFailed) {
 
   EXPECT_EQ(summary.saved, 2);
   EXPECT_EQ(summary.failed, 1);
-  EXPECT_EQ(lastStatus_, "1:成功 2 张，失败 1 张");
+  EXPECT_EQ(lastStatus_, "1:成功 2，失败 1");
   EXPECT_EQ(SavedByExtension().size(), 3u);  // jpg, heic and the motion
 }
 
@@ -303,7 +303,7 @@ TEST_F(SiteJobTest, ABigFileShowsItsShareReceived) {
 
   std::vector<int> shares;
   for (const std::string& line : window.StatusLog()) {
-    const std::string prefix = "1:正在下载... 1/1 ";
+    const std::string prefix = "1:下载中 1/1 ";
     if (line.rfind(prefix, 0) == 0 && line.back() == '%') {
       shares.push_back(std::stoi(line.substr(prefix.size())));
     }

@@ -18,7 +18,8 @@
 #include "curl_transport_internal.h"
 #include "http_exchange.h"
 #include "redirect_policy.h"
-#include "socket_activity.h"
+#include "receive_watch.h"
+#include "trust_store.h"
 
 namespace quorvane {
 namespace {
@@ -59,54 +60,6 @@ std::string ReadFileBytes(const char* path) {
   std::ostringstream bytes;
   bytes << file.rdbuf();
   return bytes.str();
-}
-
-// ---- the connections of one exchange --------------------------------------------------------
-
-// The sockets the handle has open, each with the bytes it had received when last looked at.
-// libcurl reports body bytes only, and header bytes only once a whole line has come; the
-// kernel's count also sees a status line or a header line arriving byte by byte, and TLS
-// records that do not yet make up a whole piece of either.
-class ReceiveWatch {
- public:
-  void Opened(curl_socket_t socket) {
-    sockets_.push_back({socket, BytesReceivedOn(socket).value_or(0)});
-  }
-  void Closed(curl_socket_t socket) {
-    std::erase_if(sockets_, [socket](const Watched& watched) { return watched.socket == socket; });
-  }
-  // Whether any byte arrived on any of them since the last call.
-  bool AnyArrived() {
-    bool arrived = false;
-    for (Watched& watched : sockets_) {
-      const std::optional<uint64_t> received = BytesReceivedOn(watched.socket);
-      if (received && *received != watched.received) {
-        watched.received = *received;
-        arrived = true;
-      }
-    }
-    return arrived;
-  }
-
- private:
-  struct Watched {
-    curl_socket_t socket;
-    uint64_t received;
-  };
-  std::vector<Watched> sockets_;
-};
-
-curl_socket_t OnOpenSocket(void* user, curlsocktype purpose, curl_sockaddr* address) {
-  if (purpose != CURLSOCKTYPE_IPCXN) return CURL_SOCKET_BAD;
-  const curl_socket_t socket =
-      ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-  if (socket != CURL_SOCKET_BAD) static_cast<ReceiveWatch*>(user)->Opened(socket);
-  return socket;
-}
-
-int OnCloseSocket(void* user, curl_socket_t socket) {
-  static_cast<ReceiveWatch*>(user)->Closed(socket);
-  return close(socket);
 }
 
 // ---- one request's progress, filled by libcurl's callbacks --------------------------------
@@ -334,6 +287,7 @@ class Exchange {
   const ExchangePlan& plan_;
   // Declared before the handle: libcurl closes the sockets it watches when the handle goes.
   ReceiveWatch sockets_;
+  TrustStoreReference trust_;
   EasyHandle handle_;
   HeaderList headers_;
   std::unique_ptr<HopProgress> hop_;
@@ -349,18 +303,15 @@ bool Exchange::SetUpSession() {
             Set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 0L) &&
             // Large pictures arrive in fewer, larger reads (libcurl's default is 16 KiB).
             Set(CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
-  {
+  if (ok && !UseSharedTrustStore(handle_.get(), &trust_)) {
     std::lock_guard<std::mutex> lock(AuthorityMutex());
     const std::string& bundle = CombinedAuthorities();
-    if (ok && !bundle.empty()) {
+    if (!bundle.empty()) {
       curl_blob blob{const_cast<char*>(bundle.data()), bundle.size(), CURL_BLOB_COPY};
       ok = Set(CURLOPT_CAINFO_BLOB, &blob);
     }
   }
-  return ok && Set(CURLOPT_OPENSOCKETFUNCTION, OnOpenSocket) &&
-         Set(CURLOPT_OPENSOCKETDATA, &sockets_) &&
-         Set(CURLOPT_CLOSESOCKETFUNCTION, OnCloseSocket) &&
-         Set(CURLOPT_CLOSESOCKETDATA, &sockets_) && Set(CURLOPT_HEADERFUNCTION, OnHeaderLine) &&
+  return ok && WatchSockets(handle_.get(), &sockets_) && Set(CURLOPT_HEADERFUNCTION, OnHeaderLine) &&
          Set(CURLOPT_WRITEFUNCTION, OnBodyBytes) && Set(CURLOPT_XFERINFOFUNCTION, OnProgress) &&
          Set(CURLOPT_NOPROGRESS, 0L) && Set(CURLOPT_PREREQFUNCTION, OnRequestPhase);
 }

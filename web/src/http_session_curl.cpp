@@ -8,6 +8,7 @@
 #include "curl_transport_internal.h"
 #include "http_exchange.h"
 #include "proxy_list.h"
+#include "receive_watch.h"
 #include "trust_store.h"
 #include "quorvane/web/http_session.h"
 
@@ -46,6 +47,7 @@ int64_t ParseCount(std::string_view digits) {
 
 struct Transfer {
   CURL* handle = nullptr;
+  ReceiveWatch* watch = nullptr;
   MediaSink* sink = nullptr;
   std::chrono::milliseconds limit{30000};
   Clock::time_point lastActivity = Clock::now();
@@ -120,24 +122,15 @@ size_t OnBodyBytes(char* data, size_t size, size_t count, void* user) {
   return length;
 }
 
-// Any byte in either direction restarts the inactivity limit.
-int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+// Any byte received restarts the inactivity limit: the kernel's count sees header lines and
+// TLS records arriving byte by byte, before libcurl reports anything of them.
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto& transfer = *static_cast<Transfer*>(user);
-  static_cast<void>(downloaded);
-  static_cast<void>(uploaded);
   const Clock::time_point now = Clock::now();
+  if (transfer.watch->AnyArrived()) transfer.lastActivity = now;
   if (now - transfer.lastActivity >= transfer.limit) {
     transfer.expired = true;
     return 1;
-  }
-  return 0;
-}
-
-// libcurl counts TLS and header bytes too: a callback on raw socket reads is what "any byte"
-// needs. The debug callback sees every piece read from the connection.
-int OnDebug(CURL*, curl_infotype type, char*, size_t, void* user) {
-  if (type == CURLINFO_HEADER_IN || type == CURLINFO_DATA_IN || type == CURLINFO_SSL_DATA_IN) {
-    static_cast<Transfer*>(user)->lastActivity = Clock::now();
   }
   return 0;
 }
@@ -146,6 +139,8 @@ int OnDebug(CURL*, curl_infotype type, char*, size_t, void* user) {
 
 struct HttpSession::State {
   CURL* handle = nullptr;
+  // Outlives each request: a kept-open connection stays watched for the next one.
+  ReceiveWatch watch;
   ~State() {
     if (handle != nullptr) curl_easy_cleanup(handle);
   }
@@ -166,6 +161,7 @@ MediaResult HttpSession::Get(const MediaRequest& request, MediaSink& sink) {
 
   Transfer transfer;
   transfer.handle = handle;
+  transfer.watch = &state_->watch;
   transfer.sink = &sink;
   transfer.limit = std::chrono::milliseconds(
       request.timeoutMilliseconds > 0 ? request.timeoutMilliseconds : 30000);
@@ -224,9 +220,7 @@ MediaResult HttpSession::Get(const MediaRequest& request, MediaSink& sink) {
   set(CURLOPT_XFERINFOFUNCTION, OnProgress);
   set(CURLOPT_XFERINFODATA, &transfer);
   set(CURLOPT_NOPROGRESS, 0L);
-  set(CURLOPT_DEBUGFUNCTION, OnDebug);
-  set(CURLOPT_DEBUGDATA, &transfer);
-  set(CURLOPT_VERBOSE, 1L);
+  ok = ok && WatchSockets(handle, &state_->watch);
   TrustStoreReference trust;
   if (ok && !UseSharedTrustStore(handle, &trust)) {
     const std::string bundle = TrustedAuthoritiesBundle();
