@@ -147,6 +147,37 @@ TEST_F(DownloadJobTest, RequestsTheAddressBeforeTheCharacterAheadOfJp) {
 }
 
 // Replies that are no picture save nothing and are counted as failures.
+// Each picture's extension comes from its first bytes, not from the address's ".jpg".
+TEST_F(DownloadJobTest, NamesEachPictureByTheTypeOfItsBytes) {
+  const struct {
+    const char* label;
+    std::string bytes;
+    const char* extension;
+  } rows[] = {
+      {"JPEG", std::string("\xFF\xD8\xFF\xE0", 4) + PictureBytes(500, 31), ".jpg"},
+      {"PNG", std::string("\x89PNG\r\n\x1A\n", 8) + PictureBytes(500, 32), ".png"},
+      {"GIF", "GIF89a" + PictureBytes(500, 33), ".gif"},
+      {"WebP", std::string("RIFF\x10\0\0\0WEBPVP8 ", 16) + PictureBytes(500, 34), ".webp"},
+      {"HEIC", std::string("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24) + PictureBytes(500, 35),
+       ".heic"},
+      {"AVIF", std::string("\0\0\0\x1C" "ftypavif\0\0\0\0avifmif1miaf", 28) + PictureBytes(500, 36),
+       ".avif"},
+      {"unknown bytes keep .jpg", "not a picture at all", ".jpg"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    std::filesystem::remove_all(folder_);
+    ASSERT_TRUE(MakeDirectory(folder_));
+    ASSERT_TRUE(nginx->server().WriteFile("typed/picture", row.bytes));
+    RecordingWindow window(ServePage("typed.html", {PictureElement(Host() + "/typed/picture.jpg")}));
+    EXPECT_EQ(Run(window).saved, 1);
+    const auto files = FileContents(folder_);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(files.begin()->first).extension(), row.extension);
+    EXPECT_TRUE(files.begin()->second == row.bytes);
+  }
+}
+
 TEST_F(DownloadJobTest, CountsPicturesThatCannotBeHadAsFailures) {
   const int deadPort = qt::FreeLoopbackPort();
   ASSERT_NE(deadPort, 0);

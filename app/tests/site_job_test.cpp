@@ -1,6 +1,8 @@
 // The download job against today's site, served from loopback under the site's own host names
 // over TLS: share texts and short links, the page state, originals and their fallbacks, live
 // photos, videos, and the site's refusals.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -128,7 +130,18 @@ TEST_F(SiteJobTest, EveryPastedFormSavesTheNotesPictures) {
     }
     ASSERT_EQ(stems.size(), 2u);
     EXPECT_EQ(stems[0], stems[1]);
-    EXPECT_EQ(summary.files.size(), 4u);
+    // Linked into the folder in the note's order, so sorting by time shows that order.
+    std::vector<std::string> order;
+    int64_t previous = 0;
+    for (const std::filesystem::path& file : summary.files) {
+      order.push_back(file.extension().string());
+      struct stat status {};
+      ASSERT_EQ(::stat(file.c_str(), &status), 0);
+      const int64_t changed = status.st_ctim.tv_sec * 1000000000LL + status.st_ctim.tv_nsec;
+      EXPECT_LE(previous, changed) << file;
+      previous = changed;
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{".jpg", ".heic", ".mp4", ".webp"}));
   }
 }
 
