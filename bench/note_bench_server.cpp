@@ -73,16 +73,17 @@ Served PictureNote(qt::NginxServer& server, const std::string& work, int number,
     server.WriteFile(std::string("ci.xiaohongshu.com/") + token,
                      Jpeg(size, static_cast<unsigned>(number * 100 + i)));
     if (i > 0) images += ",";
-    images += "{\"urlDefault\":\"http:\\u002F\\u002Fsns-webpic-qc.xhscdn.com\\u002F202612121200\\u002F"
-              "0f1e2d3c4b5a69788796a5b4c3d2e1f0\\u002F" +
-              std::string(token).replace(14, 1, "\\u002F") +
-              "!nd_dft_wlteh_webp_3\",\"livePhoto\":false}";
-    config += "url = \"https://ci.xiaohongshu.com/" + std::string(token) + "\"\noutput = \"" + work +
-              "/curl/" + std::to_string(i) + "\"\n";
+    images +=
+        "{\"urlDefault\":\"http:\\u002F\\u002Fsns-webpic-qc.xhscdn.com\\u002F202612121200\\u002F"
+        "0f1e2d3c4b5a69788796a5b4c3d2e1f0\\u002F" +
+        std::string(token).replace(14, 1, "\\u002F") +
+        "!nd_dft_wlteh_webp_3\",\"livePhoto\":false}";
+    config += "url = \"https://ci.xiaohongshu.com/" + std::string(token) + "\"\noutput = \"" +
+              work + "/curl/" + std::to_string(i) + "\"\n";
   }
-  server.WriteFile("www.xiaohongshu.com/explore/" + id,
-                   Page(id, "{\"noteId\":\"" + id + "\",\"type\":\"normal\",\"imageList\":[" + images +
-                                "]}"));
+  server.WriteFile(
+      "www.xiaohongshu.com/explore/" + id,
+      Page(id, "{\"noteId\":\"" + id + "\",\"type\":\"normal\",\"imageList\":[" + images + "]}"));
   return {address, config};
 }
 
@@ -96,13 +97,18 @@ Served VideoNote(qt::NginxServer& server, const std::string& work, int number, i
   std::ofstream video(path, std::ios::binary);
   for (int64_t written = 0; written < size; written += kMiB) {
     std::string piece = Bytes(static_cast<size_t>(kMiB), static_cast<unsigned>(written / kMiB));
-    if (written == 0) piece.replace(0, 12, std::string("\0\0\0\x18" "ftypisom", 12));
+    if (written == 0)
+      piece.replace(0, 12,
+                    std::string("\0\0\0\x18"
+                                "ftypisom",
+                                12));
     video << piece;
   }
-  server.WriteFile("www.xiaohongshu.com/explore/" + id,
-                   Page(id, "{\"noteId\":\"" + id +
-                                "\",\"type\":\"video\",\"imageList\":[],\"video\":{\"consumer\":{"
-                                "\"originVideoKey\":\"pre_post\\u002F1040g2t0benchvideo0001g5o0aaaaaa\"}}}"));
+  server.WriteFile(
+      "www.xiaohongshu.com/explore/" + id,
+      Page(id, "{\"noteId\":\"" + id +
+                   "\",\"type\":\"video\",\"imageList\":[],\"video\":{\"consumer\":{"
+                   "\"originVideoKey\":\"pre_post\\u002F1040g2t0benchvideo0001g5o0aaaaaa\"}}}"));
   return {address, "url = \"" + address + "\"\noutput = \"" + work +
                        "/curl/page\"\nurl = \"https://sns-video-bd.xhscdn.com/" + key +
                        "\"\noutput = \"" + work + "/curl/video\"\n"};

@@ -91,9 +91,9 @@ MediaFetchResult FetchMediaToFile(HttpSession& session, const MediaFetchRequest&
     if (got.outcome != MediaOutcome::kNoResponse) result.statusCode = got.head.statusCode;
     if (sink.restarted()) ++result.restarts;
 
-    const bool succeeded = got.outcome == MediaOutcome::kComplete &&
-                           IsSuccess(got.head.statusCode) &&
-                           (wholeSize < 0 || got.head.statusCode != 206 || file.Size() == wholeSize);
+    const bool succeeded =
+        got.outcome == MediaOutcome::kComplete && IsSuccess(got.head.statusCode) &&
+        (wholeSize < 0 || got.head.statusCode != 206 || file.Size() == wholeSize);
     if (succeeded) {
       result.outcome = MediaFetchOutcome::kComplete;
       return result;

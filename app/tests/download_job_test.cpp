@@ -158,9 +158,17 @@ TEST_F(DownloadJobTest, NamesEachPictureByTheTypeOfItsBytes) {
       {"PNG", std::string("\x89PNG\r\n\x1A\n", 8) + PictureBytes(500, 32), ".png"},
       {"GIF", "GIF89a" + PictureBytes(500, 33), ".gif"},
       {"WebP", std::string("RIFF\x10\0\0\0WEBPVP8 ", 16) + PictureBytes(500, 34), ".webp"},
-      {"HEIC", std::string("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24) + PictureBytes(500, 35),
+      {"HEIC",
+       std::string("\0\0\0\x18"
+                   "ftypheic\0\0\0\0mif1heic",
+                   24) +
+           PictureBytes(500, 35),
        ".heic"},
-      {"AVIF", std::string("\0\0\0\x1C" "ftypavif\0\0\0\0avifmif1miaf", 28) + PictureBytes(500, 36),
+      {"AVIF",
+       std::string("\0\0\0\x1C"
+                   "ftypavif\0\0\0\0avifmif1miaf",
+                   28) +
+           PictureBytes(500, 36),
        ".avif"},
       {"unknown bytes keep .jpg", "not a picture at all", ".jpg"},
   };
@@ -169,7 +177,8 @@ TEST_F(DownloadJobTest, NamesEachPictureByTheTypeOfItsBytes) {
     std::filesystem::remove_all(folder_);
     ASSERT_TRUE(MakeDirectory(folder_));
     ASSERT_TRUE(nginx->server().WriteFile("typed/picture", row.bytes));
-    RecordingWindow window(ServePage("typed.html", {PictureElement(Host() + "/typed/picture.jpg")}));
+    RecordingWindow window(
+        ServePage("typed.html", {PictureElement(Host() + "/typed/picture.jpg")}));
     EXPECT_EQ(Run(window).saved, 1);
     const auto files = FileContents(folder_);
     ASSERT_EQ(files.size(), 1u);

@@ -27,7 +27,8 @@ constexpr int64_t kVideoSize = 500 * kMiB;
 
 // The video written piece by piece, never whole in this process's memory.
 std::string Chunk(int64_t index) {
-  std::string chunk = apptest::PictureBytes(static_cast<size_t>(kMiB), static_cast<uint32_t>(index));
+  std::string chunk =
+      apptest::PictureBytes(static_cast<size_t>(kMiB), static_cast<uint32_t>(index));
   if (index == 0) chunk.replace(0, 28, apptest::Mp4Bytes(28, 0));
   return chunk;
 }
@@ -57,8 +58,7 @@ TEST(JobMemory, A500MiBVideoStreamsToDiskWithinFortyMiB) {
   ASSERT_TRUE(MakeDirectory(folder));
   const long before = PeakResidentKiB();
 
-  apptest::RecordingWindow window(
-      apptest::NoteAddress("www.xiaohongshu.com", kBigVideoNoteId));
+  apptest::RecordingWindow window(apptest::NoteAddress("www.xiaohongshu.com", kBigVideoNoteId));
   const DownloadSummary summary = DownloadImages(window, {.runDirectory = runDirectory.Path()});
   const long peak = PeakResidentKiB();
   ASSERT_EQ(summary.saved, 1) << apptest::Utf8(summary.status);

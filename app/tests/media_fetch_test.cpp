@@ -43,8 +43,8 @@ std::string Piece(const std::string& body, int64_t from, int64_t send,
   all.push_back("Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(size - 1) +
                 "/" + std::to_string(size));
   all.push_back("Content-Length: " + std::to_string(size - from));
-  return Head("206 Partial Content", all) + body.substr(static_cast<size_t>(from),
-                                                        static_cast<size_t>(send));
+  return Head("206 Partial Content", all) +
+         body.substr(static_cast<size_t>(from), static_cast<size_t>(send));
 }
 
 // The value of a header line in a raw request, empty without one.
@@ -202,7 +202,8 @@ TEST_F(MediaFetchTest, GivesUpWithinItsAttempts) {
        {{Act::BreakMidBody, Head("200 OK", {"Content-Length: 2097152"}) + body.substr(0, 1000)}},
        MediaFetchOutcome::kBroken,
        2},
-      {"refused", {{Act::Respond, qt::RawServer::MakeResponse("403 Forbidden", {}, "no")}},
+      {"refused",
+       {{Act::Respond, qt::RawServer::MakeResponse("403 Forbidden", {}, "no")}},
        MediaFetchOutcome::kRefused,
        1},
       {"not HTTP", {{Act::SendNonHttp, ""}}, MediaFetchOutcome::kRefused, 1},

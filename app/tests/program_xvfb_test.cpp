@@ -166,9 +166,8 @@ TEST_F(ProgramTest, SavesTodaysNoteFromAPastedShareText) {
 // Closing the window while a video streams into the folder leaves neither the video nor a
 // temporary file.
 TEST_F(ProgramTest, ClosedMidVideoLeavesNoFile) {
-  const std::string page =
-      apptest::VideoNotePageWithStream("https://sns-video-bd.xhscdn.com/slow/video.mp4",
-                                       apptest::kSlowVideoNoteId);
+  const std::string page = apptest::VideoNotePageWithStream(
+      "https://sns-video-bd.xhscdn.com/slow/video.mp4", apptest::kSlowVideoNoteId);
   ASSERT_TRUE(site->server().WriteFile(
       std::string("www.xiaohongshu.com/explore/") + apptest::kSlowVideoNoteId, page));
   site->server().TakeReceivedRequests(0, 50ms);

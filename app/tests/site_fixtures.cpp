@@ -73,14 +73,18 @@ std::string JpegBytes(size_t size, uint32_t seed) {
   return WithHead(std::string_view("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11), size, seed);
 }
 std::string HeicBytes(size_t size, uint32_t seed) {
-  return WithHead(std::string_view("\x00\x00\x00\x18" "ftypheic\x00\x00\x00\x00mif1heic", 24),
+  return WithHead(std::string_view("\x00\x00\x00\x18"
+                                   "ftypheic\x00\x00\x00\x00mif1heic",
+                                   24),
                   size, seed);
 }
 std::string WebpBytes(size_t size, uint32_t seed) {
   return WithHead(std::string_view("RIFF\x10\x00\x00\x00WEBPVP8 ", 16), size, seed);
 }
 std::string Mp4Bytes(size_t size, uint32_t seed) {
-  return WithHead(std::string_view("\x00\x00\x00\x1C" "ftypisom\x00\x00\x02\x00isomiso2mp41", 28),
+  return WithHead(std::string_view("\x00\x00\x00\x1C"
+                                   "ftypisom\x00\x00\x02\x00isomiso2mp41",
+                                   28),
                   size, seed);
 }
 
@@ -123,8 +127,9 @@ std::string VideoNotePageWithStream(const std::string& address, std::string_view
           "\"originVideoKey\":\"\"");
   const size_t h264 = page.find("\"h264\":[");
   const size_t av1 = page.find("\"av1\":[]");
-  page.replace(h264, av1 - h264,
-               "\"h264\":[{\"masterUrl\":\"" + address + "\",\"backupUrls\":[]}],\"h265\":[],\"h266\":[],");
+  page.replace(
+      h264, av1 - h264,
+      "\"h264\":[{\"masterUrl\":\"" + address + "\",\"backupUrls\":[]}],\"h265\":[],\"h266\":[],");
   for (size_t at = page.find(kVideoNoteId); at != std::string::npos; at = page.find(kVideoNoteId)) {
     page.replace(at, std::string_view(kVideoNoteId).size(), noteId);
   }
@@ -176,9 +181,9 @@ qt::SiteConfig ServeSite(qt::NginxServer& server) {
   ServeFile(server, VideoH265MasterFile(), Mp4Bytes(100000, 34));
 
   qt::SiteConfig site;
-  site.hosts = {"www.xiaohongshu.com",      "www.rednote.com",         "xhslink.com",
-                "ci.xiaohongshu.com",       "sns-webpic-qc.xhscdn.com", "sns-video-alos.xhscdn.com",
-                "sns-bak-v8.xhscdn.com",    "sns-video-bd.xhscdn.com",  "sns-bak-v1.xhscdn.com",
+  site.hosts = {"www.xiaohongshu.com",   "www.rednote.com",          "xhslink.com",
+                "ci.xiaohongshu.com",    "sns-webpic-qc.xhscdn.com", "sns-video-alos.xhscdn.com",
+                "sns-bak-v8.xhscdn.com", "sns-video-bd.xhscdn.com",  "sns-bak-v1.xhscdn.com",
                 "i10.rednotecdn.com"};
   // Big files that arrive over a second or two.
   site.hostDirectives["sns-video-bd.xhscdn.com"] = "location /paced/ { limit_rate 4m; }\n";
@@ -189,9 +194,13 @@ qt::SiteConfig ServeSite(qt::NginxServer& server) {
       "location = /m/deadLink1 { return 302 https://www.xiaohongshu.com/; }\n";
   site.hostDirectives["www.xiaohongshu.com"] =
       std::string("location = /explore/") + kCaptchaNoteId +
-      " { return 302 /website-login/captcha?redirectPath=%2Fexplore&verifyType=101&verifyBiz=461; }\n"
-      "location = /explore/" + kStatus461NoteId + " { return 461; }\n"
-      "location = /explore/" + kHomeRedirectNoteId + " { return 302 https://www.xiaohongshu.com/explore; }\n";
+      " { return 302 /website-login/captcha?redirectPath=%2Fexplore&verifyType=101&verifyBiz=461; "
+      "}\n"
+      "location = /explore/" +
+      kStatus461NoteId +
+      " { return 461; }\n"
+      "location = /explore/" +
+      kHomeRedirectNoteId + " { return 302 https://www.xiaohongshu.com/explore; }\n";
   return site;
 }
 

@@ -27,8 +27,7 @@ using apptest::FileContents;
 using apptest::RecordingWindow;
 
 // First, so that the host names are mapped before any other thread starts.
-qt::SiteEnvironment* const site =
-    qt::AddEnvironment(new qt::SiteEnvironment(apptest::ServeSite));
+qt::SiteEnvironment* const site = qt::AddEnvironment(new qt::SiteEnvironment(apptest::ServeSite));
 
 class SiteJobTest : public ::testing::Test {
  protected:
@@ -195,7 +194,8 @@ TEST_F(SiteJobTest, TheSitesRefusalsSayWhy) {
     const char* status;
   } rows[] = {
       {"deleted or private note",
-       apptest::NoteAddress("www.xiaohongshu.com", apptest::kMissingNoteId), "1:笔记不存在或不可见"},
+       apptest::NoteAddress("www.xiaohongshu.com", apptest::kMissingNoteId),
+       "1:笔记不存在或不可见"},
       {"note sent to the home page",
        apptest::NoteAddress("www.xiaohongshu.com", apptest::kHomeRedirectNoteId),
        "1:笔记不存在或不可见"},
@@ -203,8 +203,7 @@ TEST_F(SiteJobTest, TheSitesRefusalsSayWhy) {
        "1:需要验证，请稍后再试"},
       {"status 461", apptest::NoteAddress("www.xiaohongshu.com", apptest::kStatus461NoteId),
        "1:需要验证，请稍后再试"},
-      {"short link to the home page", apptest::ShareText(apptest::kDeadShortLink),
-       "1:短链接无效"},
+      {"short link to the home page", apptest::ShareText(apptest::kDeadShortLink), "1:短链接无效"},
       {"short link that is not there", "https://xhslink.com/o/nothingHere", "1:短链接无效"},
       {"feed only, no note of its own",
        apptest::NoteAddress("www.xiaohongshu.com", apptest::kFeedOnlyNoteId),
@@ -301,8 +300,8 @@ TEST_F(SiteJobTest, APictureNoAddressServesCountsAsFailed) {
 // A file over 4 MiB shows its share received, a few times a second at most.
 TEST_F(SiteJobTest, ABigFileShowsItsShareReceived) {
   auto& server = site->server();
-  ASSERT_TRUE(server.WriteFile("sns-video-bd.xhscdn.com/paced/video.mp4",
-                               apptest::Mp4Bytes(6 << 20, 51)));
+  ASSERT_TRUE(
+      server.WriteFile("sns-video-bd.xhscdn.com/paced/video.mp4", apptest::Mp4Bytes(6 << 20, 51)));
   ASSERT_TRUE(server.WriteFile(
       std::string("www.xiaohongshu.com/explore/") + apptest::kPacedVideoNoteId,
       apptest::VideoNotePageWithStream("https://sns-video-bd.xhscdn.com/paced/video.mp4",

@@ -234,7 +234,7 @@ bool MakeCertificates(const std::string& tlsDirectory, const std::vector<std::st
                      alternativeNames +
                      "\n"
                      "subjectKeyIdentifier = hash\n"
-                 "authorityKeyIdentifier = keyid, issuer\n");
+                     "authorityKeyIdentifier = keyid, issuer\n");
   const std::string output = tlsDirectory + "/openssl.log";
   const auto limit = std::chrono::seconds(30);
   std::random_device random;

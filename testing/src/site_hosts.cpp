@@ -96,8 +96,7 @@ bool SiteServer::Start(const SiteConfig& site, std::string* error) {
   address_.clear();
   for (int tries = 0; tries < 20 && address_.empty(); ++tries) {
     const std::string candidate = "127." + std::to_string(part(random)) + "." +
-                                  std::to_string(part(random)) + "." +
-                                  std::to_string(part(random));
+                                  std::to_string(part(random)) + "." + std::to_string(part(random));
     if (PortsFree(candidate)) address_ = candidate;
   }
   if (address_.empty()) {

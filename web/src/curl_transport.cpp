@@ -17,8 +17,8 @@
 
 #include "curl_transport_internal.h"
 #include "http_exchange.h"
-#include "redirect_policy.h"
 #include "receive_watch.h"
+#include "redirect_policy.h"
 #include "trust_store.h"
 
 namespace quorvane {
@@ -311,9 +311,10 @@ bool Exchange::SetUpSession() {
       ok = Set(CURLOPT_CAINFO_BLOB, &blob);
     }
   }
-  return ok && WatchSockets(handle_.get(), &sockets_) && Set(CURLOPT_HEADERFUNCTION, OnHeaderLine) &&
-         Set(CURLOPT_WRITEFUNCTION, OnBodyBytes) && Set(CURLOPT_XFERINFOFUNCTION, OnProgress) &&
-         Set(CURLOPT_NOPROGRESS, 0L) && Set(CURLOPT_PREREQFUNCTION, OnRequestPhase);
+  return ok && WatchSockets(handle_.get(), &sockets_) &&
+         Set(CURLOPT_HEADERFUNCTION, OnHeaderLine) && Set(CURLOPT_WRITEFUNCTION, OnBodyBytes) &&
+         Set(CURLOPT_XFERINFOFUNCTION, OnProgress) && Set(CURLOPT_NOPROGRESS, 0L) &&
+         Set(CURLOPT_PREREQFUNCTION, OnRequestPhase);
 }
 
 bool Exchange::SetUpRequest(const std::string& url, const std::string& target,

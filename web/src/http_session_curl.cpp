@@ -8,9 +8,9 @@
 #include "curl_transport_internal.h"
 #include "http_exchange.h"
 #include "proxy_list.h"
+#include "quorvane/web/http_session.h"
 #include "receive_watch.h"
 #include "trust_store.h"
-#include "quorvane/web/http_session.h"
 
 namespace quorvane {
 namespace {
@@ -53,7 +53,7 @@ struct Transfer {
   Clock::time_point lastActivity = Clock::now();
   bool expired = false;
 
-  MediaHead head;       // of the block being received, then of the final response
+  MediaHead head;  // of the block being received, then of the final response
   bool inBlock = false;
   bool blockDone = false;  // a complete block came (the last one is the final response's)
   bool headGiven = false;

@@ -63,8 +63,7 @@ enum class FileError {
 class PendingFile {
  public:
   // Opens a new pending file in folder; nullptr with *error set when the folder cannot take one.
-  static std::unique_ptr<PendingFile> Create(const std::filesystem::path& folder,
-                                             FileError* error);
+  static std::unique_ptr<PendingFile> Create(const std::filesystem::path& folder, FileError* error);
   ~PendingFile();
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;

@@ -20,10 +20,10 @@ class JobWindow {
   // How the downloads stand, for a front end that shows more than the status text (a progress
   // bar). Called often from the job's download threads; the default ignores it.
   struct Progress {
-    int32_t item = 0;          // 1-based index of the item being fetched
-    int32_t items = 0;         // items of the note
-    int64_t bytes = 0;         // bytes of that item's file so far
-    int64_t wholeBytes = -1;   // its whole size, -1 when unknown
+    int32_t item = 0;         // 1-based index of the item being fetched
+    int32_t items = 0;        // items of the note
+    int64_t bytes = 0;        // bytes of that item's file so far
+    int64_t wholeBytes = -1;  // its whole size, -1 when unknown
   };
   virtual void ShowProgress(const Progress& progress) { static_cast<void>(progress); }
 };

@@ -14,7 +14,7 @@
 namespace quorvane {
 
 struct MediaRequest {
-  std::string url;                      // absolute http:// or https:// address
+  std::string url;                       // absolute http:// or https:// address
   std::vector<std::string> headerLines;  // "Name: value", sent in this order; no other defaults
   // Connect limit, and inactivity limit while the request goes out and the response comes in:
   // any byte received restarts it. 0 or less: 30 s.
@@ -58,8 +58,8 @@ enum class MediaOutcome {
 
 struct MediaResult {
   MediaOutcome outcome = MediaOutcome::kNoResponse;
-  MediaHead head;          // valid unless kNoResponse
-  int64_t bodyBytes = 0;   // bytes handed to OnBody
+  MediaHead head;         // valid unless kNoResponse
+  int64_t bodyBytes = 0;  // bytes handed to OnBody
 };
 
 class HttpSession {
