@@ -1,8 +1,12 @@
 // Conversions between code page 936 texts and Unicode.
 //
-// Code page 936 is Windows' GBK table (0x80 is the euro sign). A character
-// that code page 936 cannot show (also an unpaired surrogate) comes out as
-// "?"; a byte sequence that it does not define (a lead byte without a valid
+// Code page 936 is Windows' GBK table (0x80 is the euro sign). Every
+// character that code page 936 cannot show (also an unpaired surrogate, a
+// zero-width or other default-ignorable character, a supplementary character)
+// comes out as one "?", never as nothing. Writing checks composition: a base
+// character followed by combining marks whose composed form code page 936 has
+// becomes that form ("e" U+0301 -> "é"); otherwise each is written on its own
+// ("x" U+0301 -> "x?"). A byte sequence that it does not define (a lead byte without a valid
 // second byte, a broken pair at the end) reads as U+FFFD, which in turn comes
 // back as "?". Converters are opened once per thread and reused, so a
 // conversion never reloads the tables. A conversion that cannot run at all
