@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "charset_labels.h"
 #include "code_page_936_cache.h"
 #include "code_page_case.h"
 #include "code_page_direct.h"
@@ -615,7 +616,10 @@ std::string TextToUtf8(const Text& text) {
 std::optional<Text> DecodeCharset(std::string_view bytes, std::string_view charsetName) {
   // ICU reads an empty name as "the default converter"; here it names nothing.
   if (charsetName.empty() || charsetName.find('\0') != std::string_view::npos) return std::nullopt;
-  UConverter* source = Converters().Named(std::string(charsetName));
+  // A name outside the browsers' label table still reaches ICU as written.
+  const std::string_view converterName =
+      ConverterForCharsetLabel(charsetName).value_or(charsetName);
+  UConverter* source = Converters().Named(std::string(converterName));
   if (source == nullptr) return std::nullopt;
   UConverter* target = Converters().CodePage936();
   if (target == nullptr) return Text();

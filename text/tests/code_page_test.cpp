@@ -318,6 +318,119 @@ TEST(DecodeCharsetTest, KnownSets) {
   }
 }
 
+// Pages that declare a GBK label are read as GBK (code page 936), as browsers
+// read them: 堃 (not in GB2312) and the euro sign survive, in any letter
+// case, with blanks around the name.
+TEST(DecodeCharsetTest, GbkLabels) {
+  const std::string gbk = "\x88\xD2\xD6\xD0\x80";  // 堃中€
+  for (const std::string_view label :
+       {"gb2312", "GB2312", "Gb2312", " gb2312\t", "gbk", "GBK", "x-gbk", "X-GBK", "chinese",
+        "csgb2312", "csiso58gb231280", "gb_2312", "gb_2312-80", "iso-ir-58"}) {
+    SCOPED_TRACE(label);
+    const std::optional<Text> decoded = DecodeCharset(gbk, label);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(Hex(decoded->View()), Hex(gbk));
+  }
+  EXPECT_EQ(Hex(DecodeCharset(gbk, "gbk")->View()), Hex(Gbk("堃中€").View()));
+}
+
+TEST(DecodeCharsetTest, OtherChineseLabels) {
+  const struct {
+    std::string_view label;
+    std::string_view bytes;
+    std::string_view gbk;
+  } rows[] = {
+      // GB18030: the euro sign is a two-byte character, U+0080 a four-byte one.
+      {"gb18030", "\x88\xD2\xD6\xD0\xA2\xE3", "\x88\xD2\xD6\xD0\x80"},
+      {"GB18030", "\x81\x30\x81\x30z", "?z"},
+      // Big5, with the Hong Kong supplement.
+      {"big5", "\xA4\xA4\xA4\xE5", "\xD6\xD0\xCE\xC4"},
+      {"BIG5", "\xA4\xA4", "\xD6\xD0"},
+      {"big5-hkscs", "\xA4\xA4", "\xD6\xD0"},
+      {"cn-big5", "\xA4\xA4", "\xD6\xD0"},
+      {"csbig5", "\xA4\xA4", "\xD6\xD0"},
+      {"x-x-big5", "\xA4\xA4", "\xD6\xD0"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    const std::optional<Text> decoded = DecodeCharset(row.bytes, row.label);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(Hex(decoded->View()), Hex(row.gbk));
+  }
+}
+
+// One or more labels of every other encoding browsers know, each read by its
+// own converter.
+TEST(DecodeCharsetTest, BrowserLabels) {
+  const struct {
+    std::string_view label;
+    std::string_view bytes;
+    std::string_view gbk;
+  } rows[] = {
+      // UTF-8
+      {"utf8", "\xE4\xB8\xAD", "\xD6\xD0"},
+      {"unicode-1-1-utf-8", "\xE4\xB8\xAD", "\xD6\xD0"},
+      {"x-unicode20utf8", "\xE4\xB8\xAD", "\xD6\xD0"},
+      // Latin-1 and ASCII are windows-1252: 0x80 is the euro sign.
+      {"iso-8859-1", "\x80\xE9", "\x80\xA8\xA6"},
+      {"latin1", "\x80", "\x80"},
+      {"us-ascii", "ok\x80", "ok\x80"},
+      {"ascii", "\x80", "\x80"},
+      {"cp1252", "\x80", "\x80"},
+      // ISO-8859-15 has the euro sign at 0xA4.
+      {"iso-8859-15", "\xA4", "\x80"},
+      {"l9", "\xA4", "\x80"},
+      {"iso-8859-2", "ok", "ok"},
+      {"latin2", "ok", "ok"},
+      {"iso-8859-3", "ok", "ok"},
+      {"iso-8859-4", "ok", "ok"},
+      {"iso-8859-6", "ok", "ok"},
+      {"iso-8859-8", "ok", "ok"},
+      {"iso-8859-8-i", "ok", "ok"},
+      {"iso-8859-10", "ok", "ok"},
+      {"iso-8859-13", "ok", "ok"},
+      {"iso-8859-14", "ok", "ok"},
+      // Cyrillic А and Greek Α, which code page 936 has.
+      {"iso-8859-5", "\xB0", "\xA7\xA1"},
+      {"windows-1251", "\xC0", "\xA7\xA1"},
+      {"koi8-r", "\xE1", "\xA7\xA1"},
+      {"koi8-u", "\xE1", "\xA7\xA1"},
+      {"ibm866", "\x80", "\xA7\xA1"},
+      {"x-mac-cyrillic", "\x80", "\xA7\xA1"},
+      {"iso-8859-7", "\xC1", "\xA6\xA1"},
+      {"windows-1253", "\xC1", "\xA6\xA1"},
+      {"macintosh", "ok", "ok"},
+      {"windows-874", "ok", "ok"},
+      {"tis-620", "ok", "ok"},
+      {"windows-1250", "ok", "ok"},
+      {"iso-8859-9", "ok", "ok"},
+      {"windows-1254", "ok", "ok"},
+      {"windows-1255", "ok", "ok"},
+      {"windows-1256", "ok", "ok"},
+      {"windows-1257", "ok", "ok"},
+      {"windows-1258", "ok", "ok"},
+      // Japanese: 日本.
+      {"shift_jis", "\x93\xFA\x96\x7B", "\xC8\xD5\xB1\xBE"},
+      {"sjis", "\x93\xFA\x96\x7B", "\xC8\xD5\xB1\xBE"},
+      {"windows-31j", "\x93\xFA\x96\x7B", "\xC8\xD5\xB1\xBE"},
+      {"euc-jp", "\xC6\xFC\xCB\xDC", "\xC8\xD5\xB1\xBE"},
+      {"iso-2022-jp", "\x1B$BF|K\\\x1B(B", "\xC8\xD5\xB1\xBE"},
+      // Korean: the ideographic space.
+      {"euc-kr", "\xA1\xA1", "\xA1\xA1"},
+      {"ks_c_5601-1987", "\xA1\xA1", "\xA1\xA1"},
+      // UTF-16: the bare label is little-endian.
+      {"utf-16", std::string_view("o\0k\0", 4), "ok"},
+      {"unicode", std::string_view("o\0k\0", 4), "ok"},
+      {"utf-16be", std::string_view("\0o\0k", 4), "ok"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    const std::optional<Text> decoded = DecodeCharset(row.bytes, row.label);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(Hex(decoded->View()), Hex(row.gbk));
+  }
+}
+
 TEST(DecodeCharsetTest, UnknownNames) {
   for (const std::string_view name : {std::string_view("no-such-charset"), std::string_view(""),
                                       std::string_view("utf-8\0x", 7)}) {

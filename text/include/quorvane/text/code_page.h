@@ -42,10 +42,15 @@ Text TextFromUtf8(std::string_view utf8);  // stops at the first zero byte
 Text TextFromUtf8(std::u8string_view utf8);
 std::string TextToUtf8(const Text& text);
 
-// Reads bytes as the named character set (IANA or Windows names, any letter
-// case) and returns code page 936 text with "?" for what it cannot show, up to
-// the first zero character; bytes the set does not define also give "?".
-// std::nullopt when no converter has that name (also for an empty name).
+// Reads bytes as the named character set and returns code page 936 text with
+// "?" for what it cannot show, up to the first zero character; bytes the set
+// does not define also give "?". The name is resolved as browsers resolve a
+// declared charset (any letter case, blanks around it ignored): "gb2312",
+// "gbk", "x-gbk", "chinese", "csgb2312", "iso-ir-58" and the like read as
+// GBK (code page 936), "big5" as Big5 with the Hong Kong supplement,
+// "iso-8859-1", "latin1" and "us-ascii" as windows-1252, "utf-16" as
+// UTF-16LE. Other names go to ICU as written (IANA or Windows names);
+// std::nullopt when no converter has the name (also for an empty name).
 std::optional<Text> DecodeCharset(std::string_view bytes, std::string_view charsetName);
 
 }  // namespace quorvane
