@@ -113,4 +113,11 @@ std::optional<std::string_view> ConverterForCharsetLabel(std::string_view label)
   return std::nullopt;
 }
 
+std::optional<std::string_view> ConverterForByteOrderMark(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) return "UTF-8";
+  if (bytes.starts_with("\xFF\xFE")) return "UTF-16LE";
+  if (bytes.starts_with("\xFE\xFF")) return "UTF-16BE";
+  return std::nullopt;
+}
+
 }  // namespace quorvane

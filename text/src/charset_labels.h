@@ -19,4 +19,9 @@ namespace quorvane {
 // U+FFFD, x-user-defined, and ISO-8859-16, which Debian's ICU data lacks.
 std::optional<std::string_view> ConverterForCharsetLabel(std::string_view label);
 
+// The ICU converter name of the encoding whose byte-order mark begins bytes
+// ("UTF-8" after EF BB BF, "UTF-16LE" after FF FE, "UTF-16BE" after FE FF);
+// std::nullopt without one. Browsers let the mark override a declared label.
+std::optional<std::string_view> ConverterForByteOrderMark(std::string_view bytes);
+
 }  // namespace quorvane

@@ -243,8 +243,9 @@ bool HasFormInCodePage936(UConverter* converter, UChar32 codePoint) {
 
 // units with each base character and the combining marks after it composed
 // (NFC) where a mark joins the base and the composed base has a form in code
-// page 936, and left as they are otherwise. A piece is cut only in front of a character that is not
-// a combining mark, so any piece of a text gives the same as the whole.
+// page 936, and left as they are otherwise. A piece is cut only in front of
+// a character that is not a combining mark, so any piece of a text gives the
+// same as the whole.
 std::u16string ComposeForCodePage936(UConverter* converter, std::u16string_view units) {
   std::u16string composed;
   composed.reserve(units.size());
@@ -621,6 +622,13 @@ std::optional<Text> DecodeCharset(std::string_view bytes, std::string_view chars
       ConverterForCharsetLabel(charsetName).value_or(charsetName);
   UConverter* source = Converters().Named(std::string(converterName));
   if (source == nullptr) return std::nullopt;
+  // A byte-order mark names the set itself and is no character of the text, as
+  // browsers read it (U+FEFF would otherwise come out as "?").
+  if (const std::optional<std::string_view> marked = ConverterForByteOrderMark(bytes)) {
+    source = Converters().Named(std::string(*marked));
+    if (source == nullptr) return Text();
+    bytes.remove_prefix(*marked == "UTF-8" ? 3 : 2);
+  }
   UConverter* target = Converters().CodePage936();
   if (target == nullptr) return Text();
   // One pass from the named set straight to code page 936 (ICU pivots through UTF-16 in small

@@ -431,6 +431,34 @@ TEST(DecodeCharsetTest, BrowserLabels) {
   }
 }
 
+// A byte-order mark is dropped, and names the set whatever the page declares.
+TEST(DecodeCharsetTest, ByteOrderMarks) {
+  const struct {
+    const char* name;
+    std::string_view bytes;
+    std::string_view charset;
+    std::string_view gbk;
+  } rows[] = {
+      {"UTF-8 mark on a UTF-8 page",
+       "\xEF\xBB\xBF"
+       "a\xE4\xB8\xAD",
+       "utf-8", "a\xD6\xD0"},
+      {"UTF-8 mark on a page declared GBK", "\xEF\xBB\xBF\xE4\xB8\xAD", "gbk", "\xD6\xD0"},
+      {"UTF-16LE mark", std::string_view("\xFF\xFE-N", 4), "utf-8", "\xD6\xD0"},
+      {"UTF-16BE mark", std::string_view("\xFE\xFFN-", 4), "windows-1252", "\xD6\xD0"},
+      {"only the first mark", "\xEF\xBB\xBF\xEF\xBB\xBF", "utf-8", "?"},
+      {"a mark alone", "\xEF\xBB\xBF", "utf-8", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::optional<Text> decoded = DecodeCharset(row.bytes, row.charset);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(Hex(decoded->View()), Hex(row.gbk));
+  }
+  // An unknown name still leaves the bytes to the caller.
+  EXPECT_FALSE(DecodeCharset("\xEF\xBB\xBF", "x-no-such-set").has_value());
+}
+
 TEST(DecodeCharsetTest, UnknownNames) {
   for (const std::string_view name : {std::string_view("no-such-charset"), std::string_view(""),
                                       std::string_view("utf-8\0x", 7)}) {

@@ -50,7 +50,9 @@ std::string TextToUtf8(const Text& text);
 // GBK (code page 936), "big5" as Big5 with the Hong Kong supplement,
 // "iso-8859-1", "latin1" and "us-ascii" as windows-1252, "utf-16" as
 // UTF-16LE. Other names go to ICU as written (IANA or Windows names);
-// std::nullopt when no converter has the name (also for an empty name).
+// std::nullopt when no converter has the name (also for an empty name). A
+// byte-order mark at the start (UTF-8, UTF-16LE, UTF-16BE) overrides a name
+// that is known and is dropped.
 std::optional<Text> DecodeCharset(std::string_view bytes, std::string_view charsetName);
 
 }  // namespace quorvane
