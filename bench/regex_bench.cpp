@@ -84,9 +84,9 @@ pcre2_code* CompileAsTheEngineDoes() {
   pcre2_compile_context* compileContext = pcre2_compile_context_create(nullptr);
   pcre2_set_newline(compileContext, PCRE2_NEWLINE_LF);
   const uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_NEVER_UCP |
-                           PCRE2_NEVER_BACKSLASH_C | PCRE2_DOLLAR_ENDONLY | PCRE2_ALT_BSUX |
-                           PCRE2_MATCH_UNSET_BACKREF | PCRE2_ALLOW_EMPTY_CLASS | PCRE2_CASELESS |
-                           PCRE2_MULTILINE;
+                           PCRE2_NEVER_BACKSLASH_C | PCRE2_DOLLAR_ENDONLY | PCRE2_ALT_CIRCUMFLEX |
+                           PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF | PCRE2_ALLOW_EMPTY_CLASS |
+                           PCRE2_CASELESS | PCRE2_MULTILINE;
   int error = 0;
   PCRE2_SIZE errorOffset = 0;
   pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),

@@ -11,6 +11,11 @@ std::optional<std::u16string_view> SubMatchCollection::Item(int32_t index) const
   return owner_->SpanText(match_, index + 1);
 }
 
+std::optional<int32_t> SubMatchCollection::FirstIndex(int32_t index) const {
+  if (index < 0 || index >= owner_->groupCount_) return std::nullopt;
+  return owner_->SpanFirstIndex(match_, index + 1);
+}
+
 std::u16string_view RegExpMatch::Value() const { return owner_->SpanText(match_, 0); }
 
 int32_t RegExpMatch::FirstIndex() const {
@@ -32,6 +37,18 @@ std::u16string_view MatchCollection::SpanText(int32_t match, int32_t range) cons
       spans_[static_cast<std::size_t>(match) * rangesPerMatch + static_cast<std::size_t>(range)];
   if (span.offset == kNotCaptured) return {};
   return std::u16string_view(texts_).substr(span.offset, span.length);
+}
+
+// The spans of one match point into one copied stretch of the subject, so a
+// group lies as far from the match's start in the subject as in that stretch.
+std::optional<int32_t> MatchCollection::SpanFirstIndex(int32_t match, int32_t range) const {
+  const std::size_t rangesPerMatch = static_cast<std::size_t>(groupCount_) + 1;
+  const std::size_t first = static_cast<std::size_t>(match) * rangesPerMatch;
+  const Span& span = spans_[first + static_cast<std::size_t>(range)];
+  if (span.offset == kNotCaptured) return std::nullopt;
+  const std::ptrdiff_t fromMatch =
+      static_cast<std::ptrdiff_t>(span.offset) - static_cast<std::ptrdiff_t>(spans_[first].offset);
+  return static_cast<int32_t>(firstIndex_[static_cast<std::size_t>(match)] + fromMatch);
 }
 
 void MatchCollection::Append(std::u16string_view subject, std::span<const std::size_t> offsets) {

@@ -23,14 +23,15 @@ std::optional<RegExpMatch> MatchAt(const std::shared_ptr<const MatchCollection>&
   return matches->Item(index - 1);
 }
 
-// The 0-based byte offset of target in the subject's code-page text, searched
-// from the byte position equal to firstIndex (the engine's 0-based UTF-16
-// index taken as a 1-based byte position, so the search begins no later than
-// the match, also after two-byte characters); -2 when not found.
-int32_t PositionOf(const std::u16string& subject, const Text& target, int32_t firstIndex,
-                   bool ignoreCase) {
-  const int32_t found = FindText(Utf16ToText(subject), target, firstIndex, ignoreCase);
-  return found < 1 ? -2 : found - 1;
+// The 0-based byte offset, in the subject's code page 936 form, of the
+// character at UTF-16 index `index` of the subject: the length of the code
+// page 936 form of everything before it (a subject made from a text holds no
+// combining mark, so that form ends where the subject's own form reaches the
+// index). -2 without an index.
+int32_t ByteOffsetOf(const std::u16string& subject, std::optional<int32_t> index) {
+  if (!index || *index < 0 || static_cast<std::size_t>(*index) > subject.size()) return -2;
+  return Utf16ToText(std::u16string_view(subject).substr(0, static_cast<std::size_t>(*index)))
+      .Length();
 }
 
 }  // namespace
@@ -76,14 +77,11 @@ Text RegexObject::Replace(const Text& replacement) const {
 
 int32_t RegexObject::MatchCount() const { return matches ? matches->Count() : 0; }
 
-// An out-of-range number reads, as a refused item would, as the empty text at
-// index 0; the position search then runs with those.
 Text RegexObject::MatchText(int32_t index, int32_t* position) const {
   const std::optional<RegExpMatch> match = MatchAt(matches, index);
   Text text = match ? Utf16ToText(match->Value()) : Text();
   if (position != nullptr) {
-    *position =
-        PositionOf(subject, text, match ? match->FirstIndex() : 0, engine && engine->IgnoreCase());
+    *position = ByteOffsetOf(subject, match ? std::optional(match->FirstIndex()) : std::nullopt);
   }
   return text;
 }
@@ -94,8 +92,8 @@ Text RegexObject::GroupText(int32_t index, int32_t group, int32_t* position) con
   if (match && group >= 1) groupText = match->SubMatches().Item(group - 1);
   Text text = groupText ? Utf16ToText(*groupText) : Text();
   if (position != nullptr) {
-    *position =
-        PositionOf(subject, text, match ? match->FirstIndex() : 0, engine && engine->IgnoreCase());
+    *position = ByteOffsetOf(
+        subject, match && group >= 1 ? match->SubMatches().FirstIndex(group - 1) : std::nullopt);
   }
   return text;
 }

@@ -15,6 +15,7 @@
 
 #include "quorvane/regex/match_collection.h"
 #include "quorvane/regex/regexp_engine.h"
+#include "regexp_engine_pcre2.h"
 
 namespace quorvane {
 namespace {
@@ -26,12 +27,82 @@ namespace {
 // loop. NEVER_UCP keeps \w, \d and \s ASCII even when a pattern asks for
 // (*UCP); NEVER_BACKSLASH_C refuses \C, which could split a surrogate pair.
 // DOLLAR_ENDONLY makes $ (without Multiline) match only at the very
-// end, not before a final line feed. ALT_BSUX gives \uhhhh and \xhh.
-// MATCH_UNSET_BACKREF and ALLOW_EMPTY_CLASS are ECMAScript's readings of \1
-// before its group and of [] and [^].
-constexpr uint32_t kDialectOptions =
-    PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_NEVER_UCP | PCRE2_NEVER_BACKSLASH_C |
-    PCRE2_DOLLAR_ENDONLY | PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF | PCRE2_ALLOW_EMPTY_CLASS;
+// end, not before a final line feed; ALT_CIRCUMFLEX lets a multiline ^ match
+// after a final line feed too, as ECMAScript's does. ALT_BSUX gives \uhhhh
+// and \xhh. MATCH_UNSET_BACKREF and ALLOW_EMPTY_CLASS are ECMAScript's
+// readings of \1 before its group and of [] and [^].
+constexpr uint32_t kDialectOptions = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_NEVER_UCP |
+                                     PCRE2_NEVER_BACKSLASH_C | PCRE2_DOLLAR_ENDONLY |
+                                     PCRE2_ALT_CIRCUMFLEX | PCRE2_ALT_BSUX |
+                                     PCRE2_MATCH_UNSET_BACKREF | PCRE2_ALLOW_EMPTY_CLASS;
+
+// A pattern as it is handed to PCRE2, and what the scan saw in it.
+struct ScannedPattern {
+  std::u16string written;
+  // An alternation ("|") or an assertion or verb group ("(?=", "(?!",
+  // "(?<=", "(?<!", "(*"): see CompiledPattern::Make.
+  bool branchesOrAssertions = false;
+};
+
+// ECMAScript's empty class [] matches nothing, and quantified it may be
+// skipped ("x[]?" matches "x"); PCRE2 10.42 fails the quantified form, but
+// gets it right inside a group. So every [] is written as (?:[]). The scan
+// knows escapes, \Q...\E quoting, comments and classes, so a "[]" or "|"
+// that is not an empty class or an alternation stays as written.
+ScannedPattern ScanPattern(std::u16string_view pattern) {
+  ScannedPattern scanned;
+  std::u16string& out = scanned.written;
+  out.reserve(pattern.size() + 8);
+  std::size_t i = 0;
+  auto copyUpTo = [&](std::size_t end) {
+    end = std::min(end, pattern.size());
+    out.append(pattern.substr(i, end - i));
+    i = end;
+  };
+  while (i < pattern.size()) {
+    const char16_t unit = pattern[i];
+    const std::u16string_view rest = pattern.substr(i);
+    if (rest.starts_with(u"\\Q")) {
+      const std::size_t end = pattern.find(u"\\E", i + 2);
+      copyUpTo(end == std::u16string_view::npos ? pattern.size() : end + 2);
+    } else if (unit == u'\\') {
+      copyUpTo(i + 2);
+    } else if (rest.starts_with(u"(?#")) {
+      const std::size_t end = pattern.find(u')', i + 3);
+      copyUpTo(end == std::u16string_view::npos ? pattern.size() : end + 1);
+    } else if (rest.starts_with(u"[]")) {
+      out.append(u"(?:[])");
+      i += 2;
+    } else if (unit == u'[') {
+      // A class: "[^]" is whole; otherwise up to the first "]" that is not
+      // escaped or the end of a POSIX name such as [:alpha:].
+      std::size_t at = i + 1;
+      if (at < pattern.size() && pattern[at] == u'^') ++at;
+      if (at < pattern.size() && pattern[at] == u']') {
+        copyUpTo(at + 1);
+        continue;
+      }
+      while (at < pattern.size() && pattern[at] != u']') {
+        if (pattern[at] == u'\\') {
+          at += 2;
+        } else if (pattern.substr(at, 2) == u"[:") {
+          const std::size_t end = pattern.find(u":]", at + 2);
+          at = end == std::u16string_view::npos ? at + 1 : end + 2;
+        } else {
+          ++at;
+        }
+      }
+      copyUpTo(at + 1);
+    } else {
+      if (unit == u'|' || rest.starts_with(u"(?=") || rest.starts_with(u"(?!") ||
+          rest.starts_with(u"(?<=") || rest.starts_with(u"(?<!") || rest.starts_with(u"(*")) {
+        scanned.branchesOrAssertions = true;
+      }
+      copyUpTo(i + 1);
+    }
+  }
+  return scanned;
+}
 
 // Limits that end a runaway match (nested repeats backtracking without end)
 // within a fraction of a second, yet leave room for an ordinary lazy run over
@@ -57,32 +128,61 @@ struct MatchDataFree {
   void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
 };
 
+// Which PCRE2 runs a pattern.
+enum class Runner {
+  // The JIT where it is safe, as the tool runs patterns.
+  kFastest,
+  // The interpreter without start-of-match optimisations: PCRE2 at its most
+  // literal, the reference the tests hold kFastest to.
+  kReference,
+};
+
 // One pattern compiled under one set of options; null code when refused.
+//
+// PCRE2 10.42 has faults that its later releases fix, and the route around
+// them keeps the tool's own patterns (no alternation, no assertion, no back
+// reference) on the JIT with every optimisation:
+// - Its start-of-match optimisations lose matches of patterns with an
+//   alternation or an assertion, in the JIT ("(a|)b*a" finds nothing in
+//   "xa", "(?:\"|)[^\"]*\"" one match of two in a=\"\") and in the
+//   interpreter ("(?=a)a*a" finds nothing in "a"). Such patterns are compiled
+//   with NO_START_OPTIMIZE and still JIT-compiled; without alternations and
+//   assertions the differential test finds no difference.
+// - Its JIT mismatches repeated back references to groups that took no part
+//   ("(a)?\1+x" finds nothing in "bx"), so a pattern with a back reference
+//   is interpreted.
 class CompiledPattern {
  public:
   static std::shared_ptr<const CompiledPattern> Make(std::u16string_view pattern, bool ignoreCase,
-                                                     bool multiline) {
+                                                     bool multiline, Runner runner) {
     auto compiled = std::make_shared<CompiledPattern>();
     std::unique_ptr<pcre2_compile_context, CompileContextFree> context(
         pcre2_compile_context_create(nullptr));
     if (!context) return compiled;
     pcre2_set_newline(context.get(), PCRE2_NEWLINE_LF);
 
+    const ScannedPattern scanned = ScanPattern(pattern);
     uint32_t options = kDialectOptions;
     if (ignoreCase) options |= PCRE2_CASELESS;
     if (multiline) options |= PCRE2_MULTILINE;
+    if (scanned.branchesOrAssertions || runner == Runner::kReference) {
+      options |= PCRE2_NO_START_OPTIMIZE;
+    }
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
-    compiled->code_.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()),
-                                        pattern.size(), options, &errorCode, &errorOffset,
+    compiled->code_.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(scanned.written.data()),
+                                        scanned.written.size(), options, &errorCode, &errorOffset,
                                         context.get()));
     if (!compiled->code_) return compiled;
 
     uint32_t captures = 0;
     pcre2_pattern_info(compiled->code_.get(), PCRE2_INFO_CAPTURECOUNT, &captures);
     compiled->groupCount_ = static_cast<int32_t>(captures);
+    uint32_t backReferences = 0;
+    pcre2_pattern_info(compiled->code_.get(), PCRE2_INFO_BACKREFMAX, &backReferences);
     // Where JIT is unavailable or refuses the pattern, pcre2_match interprets it.
-    compiled->jitCompiled_ = pcre2_jit_compile(compiled->code_.get(), PCRE2_JIT_COMPLETE) == 0;
+    compiled->jitCompiled_ = runner == Runner::kFastest && backReferences == 0 &&
+                             pcre2_jit_compile(compiled->code_.get(), PCRE2_JIT_COMPLETE) == 0;
     return compiled;
   }
 
@@ -129,6 +229,8 @@ std::size_t NextSearchStart(std::u16string_view subject, std::size_t start, std:
 
 class Pcre2Engine final : public RegExpEngine {
  public:
+  explicit Pcre2Engine(Runner runner) : runner_(runner) {}
+
   void SetIgnoreCase(bool ignoreCase) override {
     ignoreCase_ = ignoreCase;
     Recompile();
@@ -162,9 +264,11 @@ class Pcre2Engine final : public RegExpEngine {
   // written before any pattern compile nothing (Execute compiles the empty
   // pattern on the spot in that case).
   void Recompile() {
-    program_ = patternWritten_ ? CompiledPattern::Make(pattern_, ignoreCase_, multiline_) : nullptr;
+    program_ = patternWritten_ ? CompiledPattern::Make(pattern_, ignoreCase_, multiline_, runner_)
+                               : nullptr;
   }
 
+  const Runner runner_;
   bool ignoreCase_ = false;
   bool multiline_ = false;
   bool global_ = false;
@@ -175,7 +279,7 @@ class Pcre2Engine final : public RegExpEngine {
 
 std::shared_ptr<const MatchCollection> Pcre2Engine::Execute(std::u16string_view subject) const {
   const std::shared_ptr<const CompiledPattern> program =
-      program_ ? program_ : CompiledPattern::Make(pattern_, ignoreCase_, multiline_);
+      program_ ? program_ : CompiledPattern::Make(pattern_, ignoreCase_, multiline_, runner_);
   if (!program->Code()) return nullptr;
   // FirstIndex is a 32-bit count of code units.
   if (subject.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
@@ -214,6 +318,12 @@ std::shared_ptr<const MatchCollection> Pcre2Engine::Execute(std::u16string_view 
 
 }  // namespace
 
-std::unique_ptr<RegExpEngine> MakeRegExpEngine() { return std::make_unique<Pcre2Engine>(); }
+std::unique_ptr<RegExpEngine> MakeRegExpEngine() {
+  return std::make_unique<Pcre2Engine>(Runner::kFastest);
+}
+
+std::unique_ptr<RegExpEngine> MakeInterpretingRegExpEngine() {
+  return std::make_unique<Pcre2Engine>(Runner::kReference);
+}
 
 }  // namespace quorvane

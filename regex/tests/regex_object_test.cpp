@@ -264,12 +264,13 @@ TEST(RegexObjectPosition, GivesTheByteOffsetOfTheMatchText) {
       // FirstIndex is 1 (one UTF-16 unit before), the byte offset 2.
       {"after a two-byte character", "中b", "b", false, 1, "b", 2},
       {"after several two-byte characters", "中文abc中文abc", "abc", false, 2, "abc", 11},
-      {"case-sensitive search skips the capital", "Bb", "b", true, 1, "b", 1},
-      // The search starts at the byte position equal to FirstIndex, one byte
-      // early, so an earlier text that differs only in case is found first.
-      {"ignoring case finds the capital first", "Bb", "b", false, 2, "b", 0},
-      // Begun inside a two-byte character, the walk steps over the match.
-      {"walk begun inside a character misses", "中中b", "b", false, 1, "b", -2},
+      {"case-sensitive match skips the capital", "Bb", "b", true, 1, "b", 1},
+      // The match's own place, not an earlier equal text.
+      {"ignoring case, the second match", "Bb", "b", false, 2, "b", 1},
+      {"after two two-byte characters", "中中b", "b", false, 1, "b", 4},
+      {"never inside a character", "丄丄a", "a", false, 1, "a", 4},
+      {"after the one-byte euro sign", "€中b", "b", false, 1, "b", 3},
+      {"empty match at the end", "中", "$", false, 1, "", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -281,7 +282,7 @@ TEST(RegexObjectPosition, GivesTheByteOffsetOfTheMatchText) {
   }
 }
 
-TEST(RegexObjectPosition, GroupIsSearchedFromTheStartOfItsMatch) {
+TEST(RegexObjectPosition, GroupGivesItsOwnByteOffset) {
   struct Case {
     const char* name;
     std::string subject;
@@ -295,10 +296,14 @@ TEST(RegexObjectPosition, GroupIsSearchedFromTheStartOfItsMatch) {
   const Case cases[] = {
       {"picture address", "页" + opening + "abc.jpg)", kPicturePattern, 1, 1, "abc",
        static_cast<int32_t>(2 + opening.size())},
-      // Groups carry no position of their own: the first "a" of the match is found.
-      {"earlier equal text inside the match", "zaba", "(a)b(a)", 1, 2, "a", 1},
-      {"empty group is found at once", "xab", "a(x?)b", 1, 1, "", 0},
-      {"group out of range", "xab", "a(x?)b", 1, 2, "", 0},
+      // The group's own place, not an earlier equal text inside the match.
+      {"earlier equal text inside the match", "zaba", "(a)b(a)", 1, 2, "a", 3},
+      {"empty group", "xab", "a(x?)b", 1, 1, "", 2},
+      {"after two-byte characters", "中中ab", "(a)(b)", 1, 2, "b", 5},
+      {"group in a lookahead, after its match", "中ab", "a(?=(b))", 1, 1, "b", 3},
+      {"group that took no part", "xab", "a(x)?b", 1, 1, "", -2},
+      {"group out of range", "xab", "a(x?)b", 1, 2, "", -2},
+      {"group of a match out of range", "xab", "a(x?)b", 2, 1, "", -2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -310,15 +315,15 @@ TEST(RegexObjectPosition, GroupIsSearchedFromTheStartOfItsMatch) {
   }
 }
 
-TEST(RegexObjectPosition, MatchOutOfRangeSearchesForTheEmptyText) {
+TEST(RegexObjectPosition, MatchOutOfRangeHasNoPosition) {
   RegexObject regex;
   ASSERT_TRUE(regex.Create("b", "abc"));
   int32_t position = 99;
   EXPECT_EQ(Utf8(regex.MatchText(5, &position)), "");
-  EXPECT_EQ(position, 0);
+  EXPECT_EQ(position, -2);
   position = 99;
   EXPECT_EQ(Utf8(regex.GroupText(0, 1, &position)), "");
-  EXPECT_EQ(position, 0);
+  EXPECT_EQ(position, -2);
 
   ASSERT_TRUE(regex.Create("b", ""));
   position = 99;

@@ -123,6 +123,66 @@ TEST(RegExpEngine, GroupsInsideLookaroundsKeepTheirText) {
   }
 }
 
+// Constructs where PCRE2 10.42 needs help to give ECMAScript's results.
+TEST(RegExpEngine, MatchesAsEcmaScriptWhereThePlainLibraryDoesNot) {
+  struct Case {
+    const char* name;
+    std::u16string pattern;
+    std::u16string subject;
+    bool multiline;
+    Found found;
+  };
+  const Case cases[] = {
+      // The start-of-match optimisations lost these (JIT, and interpreter for the last).
+      {"empty alternative then a class run",
+       u"(?:\"|)[^\"]*\"",
+       u"a=\"\"",
+       true,
+       {{0, u"a=\""}, {3, u"\""}}},
+      {"empty alternative in a group", u"(a|)b*a", u"xa", true, {{1, u"a"}}},
+      {"lookahead before a repeat", u"(?=a)a*a", u"a", true, {{0, u"a"}}},
+      // A repeated reference to a group that took no part matches the empty text.
+      {"repeated reference to an unset group", u"(a)?\\1+x", u"bx", true, {{1, u"x"}}},
+      {"reference to an unset group", u"(a)?\\1x", u"bx", true, {{1, u"x"}}},
+      // Multiline ^ also matches after a final line feed.
+      {"^$ after a final line feed", u"^$", u"a\n", true, {{2, u""}}},
+      {"^ at every line start", u"^", u"a\nb\n", true, {{0, u""}, {2, u""}, {4, u""}}},
+      {"without multiline only at the start", u"^", u"a\n", false, {{0, u""}}},
+      // [] never matches; quantified it may be skipped. [^] is any character.
+      {"optional empty class", u"x[]?", u"x", true, {{0, u"x"}}},
+      {"repeated empty class", u"x[]*y", u"xy", true, {{0, u"xy"}}},
+      {"empty class", u"x[]", u"x", true, {}},
+      {"empty class in an alternative", u"[]|x", u"x", true, {{0, u"x"}}},
+      {"a bracket after an empty class is literal", u"a[]]", u"a]", true, {}},
+      {"[^] takes a line feed", u"a[^]b", u"a\nb", true, {{0, u"a\nb"}}},
+      {"escaped bracket is no class", u"\\[]", u"[]", true, {{0, u"[]"}}},
+      {"quoted brackets are no class", u"\\Q[]\\E", u"[]", true, {{0, u"[]"}}},
+      {"bracket inside a class", u"[\\]]", u"]", true, {{0, u"]"}}},
+      {"POSIX name inside a class", u"[[:alpha:]]+", u"ab1", true, {{0, u"ab"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::unique_ptr<RegExpEngine> engine = Engine(c.pattern, true, true, c.multiline);
+    const std::shared_ptr<const MatchCollection> matches = engine->Execute(c.subject);
+    ASSERT_NE(matches, nullptr);
+    EXPECT_EQ(AllMatches(*matches), c.found);
+    EXPECT_EQ(engine->Pattern(), c.pattern);  // as written, not as handed to the library
+  }
+}
+
+TEST(RegExpEngine, GroupsKnowWhereTheyBegin) {
+  const std::shared_ptr<const MatchCollection> matches =
+      Engine(u"(a)(x)?b(?=(c))")->Execute(u"中ab中abc");
+  ASSERT_NE(matches, nullptr);
+  ASSERT_EQ(matches->Count(), 1);
+  const SubMatchCollection groups = matches->Item(0)->SubMatches();
+  EXPECT_EQ(groups.FirstIndex(0), 4);
+  EXPECT_EQ(groups.FirstIndex(1), std::nullopt);  // took no part
+  EXPECT_EQ(groups.FirstIndex(2), 6);             // inside a lookahead, after the match
+  EXPECT_EQ(groups.FirstIndex(3), std::nullopt);
+  EXPECT_EQ(groups.FirstIndex(-1), std::nullopt);
+}
+
 TEST(RegExpEngine, RefusedPatternGivesNoCollection) {
   const char16_t* refused[] = {u"(a", u"a)", u"[a", u"\\", u"a{3,2}", u"+", u"(*UCP)\\w"};
   for (const char16_t* pattern : refused) {

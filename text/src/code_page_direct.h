@@ -1,6 +1,8 @@
 // Code page 936 conversions done by the converter alone, without the cache of
-// code_page_936_cache.h: the results the public conversions must equal byte
-// for byte. For tests and comparisons only.
+// code_page_936_cache.h (writing composes combining marks over the whole
+// input first, where the public conversion does it run by run): the results
+// the public conversions must equal byte for byte. For tests and comparisons
+// only.
 #pragma once
 
 #include <string>

@@ -4,7 +4,9 @@
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
+#include <unicode/unorm2.h>
 #include <unicode/ustring.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "charset_labels.h"
 #include "code_page_936_cache.h"
 #include "code_page_case.h"
 #include "code_page_direct.h"
@@ -47,6 +50,17 @@ void SubstituteReplacementCharacter(const void*, UConverterToUnicodeArgs* args, 
   ucnv_cbToUWriteUChars(args, &replacement, 1, 0, error);
 }
 
+// Every character code page 936 cannot show becomes the substitute "?". ICU's
+// own substitute callback writes nothing for Unicode's default-ignorable
+// characters (U+200B, U+FEFF, variation selectors, U+E0001...), and a text
+// that loses characters without a trace has lost data.
+void SubstituteUnwritable(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t,
+                          UChar32, UConverterCallbackReason reason, UErrorCode* error) {
+  if (reason > UCNV_IRREGULAR) return;  // reset, close, clone: nothing to write
+  *error = U_ZERO_ERROR;
+  ucnv_cbFromUWriteSub(args, 0, error);
+}
+
 // Only code page 936 is ever written, so only its converter gets "?" as the
 // substitute (a one-byte substitute is refused by sets such as UTF-16).
 enum class Direction { kReadOnly, kReadAndWrite };
@@ -55,7 +69,10 @@ UConverter* OpenConverter(const char* name, Direction direction) {
   UErrorCode error = U_ZERO_ERROR;
   UConverter* converter = ucnv_open(name, &error);
   if (U_FAILURE(error) || converter == nullptr) return nullptr;
-  if (direction == Direction::kReadAndWrite) ucnv_setSubstChars(converter, "?", 1, &error);
+  if (direction == Direction::kReadAndWrite) {
+    ucnv_setSubstChars(converter, "?", 1, &error);
+    ucnv_setFromUCallBack(converter, SubstituteUnwritable, nullptr, nullptr, nullptr, &error);
+  }
   ucnv_setToUCallBack(converter, SubstituteReplacementCharacter, nullptr, nullptr, nullptr, &error);
   if (U_FAILURE(error)) {
     ucnv_close(converter);
@@ -173,6 +190,116 @@ bool EncodeAppending(UConverter* converter, std::u16string_view units, Text& tex
   }
 }
 
+// ---- composition of a letter and its combining marks ----
+//
+// Code page 936 is written with composition checking, as the system's
+// conversion does when asked for it: a base character followed by combining
+// marks whose composed form code page 936 has becomes that form ("e" U+0301
+// -> "é", A8 A6), and otherwise each is written on its own ("x" U+0301 ->
+// "x?"). A combining mark is a character that Unicode composition may join to
+// the one before it (no NFC boundary before it); code page 936 has none of
+// them, so they never come from the cache and ordinary text pays nothing.
+
+const UNormalizer2* Nfc() {
+  static const UNormalizer2* const nfc = [] {
+    UErrorCode error = U_ZERO_ERROR;
+    const UNormalizer2* instance = unorm2_getNFCInstance(&error);
+    return U_SUCCESS(error) ? instance : nullptr;
+  }();
+  return nfc;
+}
+
+bool JoinsPrevious(UChar32 codePoint) {
+  const UNormalizer2* const nfc = Nfc();
+  return nfc != nullptr && !unorm2_hasBoundaryBefore(nfc, codePoint);
+}
+
+UChar32 CodePointAt(std::u16string_view units, std::size_t at, std::size_t& after) {
+  UChar32 codePoint;
+  U16_NEXT(units.data(), at, units.size(), codePoint);
+  after = at;
+  return codePoint;
+}
+
+// Whether any character of units is a combining mark.
+bool HoldsCombiningMark(std::u16string_view units) {
+  for (std::size_t at = 0; at < units.size();) {
+    if (JoinsPrevious(CodePointAt(units, at, at))) return true;
+  }
+  return false;
+}
+
+// Whether the converter writes codePoint as a character of its own (not the substitute).
+bool HasFormInCodePage936(UConverter* converter, UChar32 codePoint) {
+  if (codePoint == u'?') return true;
+  UChar units[2];
+  int32_t length = 0;
+  U16_APPEND_UNSAFE(units, length, codePoint);
+  char bytes[8];
+  UErrorCode error = U_ZERO_ERROR;
+  const int32_t written = ucnv_fromUChars(converter, bytes, sizeof bytes, units, length, &error);
+  return U_SUCCESS(error) && written > 0 && !(written == 1 && bytes[0] == '?');
+}
+
+// units with each base character and the combining marks after it composed
+// (NFC) where a mark joins the base and the composed base has a form in code
+// page 936, and left as they are otherwise. A piece is cut only in front of
+// a character that is not a combining mark, so any piece of a text gives the
+// same as the whole.
+std::u16string ComposeForCodePage936(UConverter* converter, std::u16string_view units) {
+  std::u16string composed;
+  composed.reserve(units.size());
+  std::u16string scratch;
+  for (std::size_t start = 0; start < units.size();) {
+    std::size_t end = start;
+    CodePointAt(units, start, end);
+    const std::size_t baseEnd = end;
+    for (std::size_t after = end;
+         end < units.size() && JoinsPrevious(CodePointAt(units, end, after));) {
+      end = after;
+    }
+    const std::u16string_view segment = units.substr(start, end - start);
+    start = end;
+    if (end == baseEnd) {
+      composed.append(segment);
+      continue;
+    }
+    UErrorCode error = U_ZERO_ERROR;
+    scratch.resize(segment.size() * 3 + 4);
+    int32_t length = unorm2_normalize(Nfc(), segment.data(), static_cast<int32_t>(segment.size()),
+                                      scratch.data(), static_cast<int32_t>(scratch.size()), &error);
+    if (error == U_BUFFER_OVERFLOW_ERROR) {
+      scratch.resize(static_cast<std::size_t>(length));
+      error = U_ZERO_ERROR;
+      length = unorm2_normalize(Nfc(), segment.data(), static_cast<int32_t>(segment.size()),
+                                scratch.data(), static_cast<int32_t>(scratch.size()), &error);
+    }
+    // Only a base that took a mark in counts; a mark that NFC merely
+    // decomposes or reorders stays as written.
+    std::size_t firstEnd = 0;
+    std::size_t baseAfter = 0;
+    const UChar32 composedBase =
+        U_SUCCESS(error) && length > 0
+            ? CodePointAt(std::u16string_view(scratch.data(), static_cast<std::size_t>(length)), 0,
+                          firstEnd)
+            : U_SENTINEL;
+    if (composedBase == U_SENTINEL || composedBase == CodePointAt(segment, 0, baseAfter) ||
+        !HasFormInCodePage936(converter, composedBase)) {
+      composed.append(segment);
+    } else {
+      composed.append(scratch.data(), static_cast<std::size_t>(length));
+    }
+  }
+  return composed;
+}
+
+// Encodes units with composition checking (see above); only units that hold a
+// combining mark go through the normalizer.
+bool EncodeComposingAppending(UConverter* converter, std::u16string_view units, Text& text) {
+  if (!HoldsCombiningMark(units)) return EncodeAppending(converter, units, text);
+  return EncodeAppending(converter, ComposeForCodePage936(converter, units), text);
+}
+
 // ---- the cache of code page 936, filled from the converter ----
 
 // What a converter set up as the threads' converters reads from a few bytes,
@@ -233,7 +360,8 @@ std::unique_ptr<CodePage936Reading> BuildReadingCache() {
 }
 
 // The units the converter writes as one or two bytes of their own. "?" for a
-// unit other than "?" itself is the substitute and stays with the converter.
+// unit other than "?" itself is the substitute and stays with the converter,
+// and so do combining marks (code page 936 has none).
 // The cache is only given out when the converter writes ASCII as itself.
 std::unique_ptr<CodePage936Writing> BuildWritingCache() {
   UConverter* converter = OpenConverter(kCodePage936, Direction::kReadAndWrite);
@@ -246,7 +374,10 @@ std::unique_ptr<CodePage936Writing> BuildWritingCache() {
     cache->unitBytes[unit] = static_cast<uint16_t>(unit);
   }
   for (unsigned unit = 0x80; unit <= 0xFFFF && usable; ++unit) {
-    if (IsSurrogate(static_cast<char16_t>(unit))) continue;
+    // Combining marks stay with the converter, where they are composed.
+    if (IsSurrogate(static_cast<char16_t>(unit)) || JoinsPrevious(static_cast<UChar32>(unit))) {
+      continue;
+    }
     const std::string bytes = WriteAlone(converter, static_cast<char16_t>(unit));
     if (bytes.size() == 1 && bytes[0] != '\0' && bytes[0] != '?') {
       cache->unitBytes[unit] = static_cast<unsigned char>(bytes[0]);
@@ -326,17 +457,44 @@ Text EncodeCodePage936(std::u16string_view units) {
   const CodePage936Writing* const cache = WritingCache();
   if (cache == nullptr) {
     UConverter* converter = Converters().CodePage936();
-    return converter != nullptr && EncodeAppending(converter, units, text) ? text : Text();
+    return converter != nullptr && EncodeComposingAppending(converter, units, text) ? text : Text();
   }
+  auto cachedWidth = [cache](char16_t unit) -> std::size_t {
+    return cache->unitBytes[unit] > 0xFF ? 2 : 1;
+  };
   char buffer[16384];
   std::size_t next = 0;
   while (next < units.size()) {
-    const std::size_t written = WriteCachedCharacters(*cache, units, next, buffer, sizeof buffer);
-    text.Append(std::string_view(buffer, written));
-    if (next == units.size() || IsCached(*cache, units[next])) continue;  // the buffer was full
+    const std::size_t walkStart = next;
+    std::size_t written = WriteCachedCharacters(*cache, units, next, buffer, sizeof buffer);
+    if (next < units.size() && IsCached(*cache, units[next])) {
+      // The buffer was full. Its last character is written again by the next
+      // walk, so that a combining mark after it finds it in that walk's buffer.
+      if (next > walkStart + 1) written -= cachedWidth(units[--next]);
+      text.Append(std::string_view(buffer, written));
+      continue;
+    }
+    if (next == units.size()) {
+      text.Append(std::string_view(buffer, written));
+      break;
+    }
     UConverter* converter = Converters().CodePage936();
+    if (converter == nullptr) return Text();
+    // The converter's run ends at a cached unit, which is never a combining
+    // mark, so no mark after the run joins a character in it.
+    std::size_t start = next;
     const std::size_t end = UndecidedRunEnd(*cache, units, next);
-    if (converter == nullptr || !EncodeAppending(converter, units.substr(next, end - next), text)) {
+    std::u16string_view run = units.substr(start, end - start);
+    const bool composing = HoldsCombiningMark(run);
+    std::size_t afterFirst = next;
+    if (composing && next > walkStart && JoinsPrevious(CodePointAt(units, next, afterFirst))) {
+      // The base character of the mark was just walked: it goes with the run.
+      written -= cachedWidth(units[--start]);
+      run = units.substr(start, end - start);
+    }
+    text.Append(std::string_view(buffer, written));
+    if (!(composing ? EncodeAppending(converter, ComposeForCodePage936(converter, run), text)
+                    : EncodeAppending(converter, run, text))) {
       return Text();
     }
     next = end;
@@ -417,7 +575,7 @@ Text EncodeCodePage936Directly(std::u16string_view units) {
   Text text;
   UConverter* converter = Converters().CodePage936();
   if (units.empty() || converter == nullptr) return text;
-  return EncodeAppending(converter, units, text) ? text : Text();
+  return EncodeComposingAppending(converter, units, text) ? text : Text();
 }
 
 Text TextFromUtf8(std::string_view utf8) {
@@ -459,8 +617,18 @@ std::string TextToUtf8(const Text& text) {
 std::optional<Text> DecodeCharset(std::string_view bytes, std::string_view charsetName) {
   // ICU reads an empty name as "the default converter"; here it names nothing.
   if (charsetName.empty() || charsetName.find('\0') != std::string_view::npos) return std::nullopt;
-  UConverter* source = Converters().Named(std::string(charsetName));
+  // A name outside the browsers' label table still reaches ICU as written.
+  const std::string_view converterName =
+      ConverterForCharsetLabel(charsetName).value_or(charsetName);
+  UConverter* source = Converters().Named(std::string(converterName));
   if (source == nullptr) return std::nullopt;
+  // A byte-order mark names the set itself and is no character of the text, as
+  // browsers read it (U+FEFF would otherwise come out as "?").
+  if (const std::optional<std::string_view> marked = ConverterForByteOrderMark(bytes)) {
+    source = Converters().Named(std::string(*marked));
+    if (source == nullptr) return Text();
+    bytes.remove_prefix(*marked == "UTF-8" ? 3 : 2);
+  }
   UConverter* target = Converters().CodePage936();
   if (target == nullptr) return Text();
   // One pass from the named set straight to code page 936 (ICU pivots through UTF-16 in small

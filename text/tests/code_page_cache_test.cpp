@@ -3,7 +3,7 @@
 // converter alone: every two-byte sequence, every BMP unit, edge rows, and
 // random texts that mix what the cache knows with what only the converter
 // decides (0x80, 0xFF, broken and undefined pairs, surrogates, units without
-// a code page 936 form).
+// a code page 936 form, combining marks).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -286,7 +286,7 @@ class RandomCodePageTexts : public testing::Test {
 
   void AppendUnits(std::u16string& units) {
     const int count = 1 + Pick(4);
-    const int kind = Pick(11);
+    const int kind = Pick(12);
     for (int i = 0; i < count; ++i) {
       switch (kind) {
         case 0:  // ASCII
@@ -320,6 +320,17 @@ class RandomCodePageTexts : public testing::Test {
                                                             u'?',      u'\x80',   u'\xFF'};
           units +=
               kOneByteAndSubstitutes[Pick(static_cast<int>(std::size(kOneByteAndSubstitutes)))];
+          break;
+        }
+        case 10: {  // a base letter and combining marks, composed where code page 936 has the
+                    // result
+          static const char16_t kBases[] = {u'a', u'e', u'u', u'x', u'\x4E2D', u'\x304B', u'\xFC'};
+          static const char16_t kMarks[] = {u'\x0300', u'\x0301', u'\x0304', u'\x0308', u'\x030C',
+                                            u'\x0323', u'\x0344', u'\x3099', u'\x200D'};
+          if (Pick(3) != 0) units += kBases[Pick(static_cast<int>(std::size(kBases)))];
+          for (int marks = 1 + Pick(2); marks > 0; --marks) {
+            units += kMarks[Pick(static_cast<int>(std::size(kMarks)))];
+          }
           break;
         }
         default:

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "test_support.h"
@@ -77,6 +79,128 @@ TEST(WideToAnsiTest, KnownPairs) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(Hex(WideToAnsi(Bytes(row.utf16le)).View()), Hex(row.gbk));
+  }
+}
+
+// Nothing is dropped: each character code page 936 lacks becomes one "?",
+// default-ignorable ones (zero-width, bidi controls, variation selectors,
+// fillers, the byte-order mark, tags) included.
+TEST(WideToAnsiTest, DefaultIgnorableCharactersBecomeQuestionMarks) {
+  EXPECT_EQ(Hex(WideToAnsi(Bytes(std::string_view("a\0\x0B\x20"
+                                                  "b\0",
+                                                  6)))
+                    .View()),
+            "61 3F 62");
+  const struct {
+    char32_t first;
+    char32_t last;
+  } ranges[] = {
+      {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x061C, 0x061C},   {0x115F, 0x1160},
+      {0x17B4, 0x17B5},   {0x180B, 0x180F},   {0x200B, 0x200F},   {0x202A, 0x202E},
+      {0x2060, 0x206F},   {0x3164, 0x3164},   {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},
+      {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFF8},   {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+      {0xE0100, 0xE01EF}, {0x1D173, 0x1D17A},
+  };
+  for (const auto& range : ranges) {
+    for (char32_t character = range.first; character <= range.last; ++character) {
+      SCOPED_TRACE(testing::Message() << "U+" << std::hex << static_cast<uint32_t>(character));
+      std::u16string units = u"a";
+      if (character > 0xFFFF) {
+        units += static_cast<char16_t>(0xD800 + ((character - 0x10000) >> 10));
+        units += static_cast<char16_t>(0xDC00 + ((character - 0x10000) & 0x3FF));
+      } else {
+        units += static_cast<char16_t>(character);
+      }
+      units += u"b";
+      std::string bytes;
+      for (const char16_t unit : units) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+      }
+      EXPECT_EQ(WideToAnsi(ByteSet(bytes)).View(), "a?b");
+      EXPECT_EQ(Utf16ToText(units).View(), "a?b");
+    }
+  }
+}
+
+// Every BMP unit but zero and the surrogates, between two Chinese characters,
+// comes out as its own character (which reads back as that unit) or as "?":
+// never as nothing and never as more than one character.
+TEST(WideToAnsiTest, EveryBmpUnitBecomesOneCharacter) {
+  for (unsigned unit = 1; unit <= 0xFFFF; ++unit) {
+    if (unit >= 0xD800 && unit <= 0xDFFF) continue;
+    const char16_t units[] = {u'\x4E2D', static_cast<char16_t>(unit), u'\x4E2D'};
+    const std::string bytes{
+        '\x2D', '\x4E', static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8),
+        '\x2D', '\x4E'};
+    const Text text = WideToAnsi(ByteSet(bytes));
+    ASSERT_EQ(text, Utf16ToText(std::u16string_view(units, 3))) << std::hex << unit;
+    const std::string_view middle =
+        text.View().substr(2, std::max<std::size_t>(text.View().size(), 4) - 4);
+    ASSERT_TRUE(text.View().starts_with("\xD6\xD0") && text.View().ends_with("\xD6\xD0"))
+        << std::hex << unit << ": " << Hex(text.View());
+    ASSERT_TRUE(middle.size() == 1 || middle.size() == 2)
+        << std::hex << unit << ": " << Hex(middle);
+    if (middle == "?" && unit != u'?') continue;
+    ASSERT_EQ(TextToUtf16(Text(middle)), std::u16string(1, static_cast<char16_t>(unit)))
+        << std::hex << unit << ": " << Hex(middle);
+  }
+}
+
+// A base letter and combining marks become the precomposed character where
+// code page 936 has it, and stay separate characters where it does not.
+TEST(WideToAnsiTest, ComposesCombiningMarks) {
+  const struct {
+    const char* name;
+    std::u16string_view units;
+    std::string_view gbk;
+  } rows[] = {
+      {"e + acute", u"e\u0301", "\xA8\xA6"},
+      {"a + macron", u"a\u0304", "\xA8\xA1"},
+      {"u + diaeresis + macron (pinyin)", u"u\u0308\u0304", "\xA8\xB5"},
+      {"u + diaeresis + acute", u"u\u0308\u0301", "\xA8\xB6"},
+      {"marks in the other order do not compose", u"u\u0304\u0308", "u??"},
+      {"e + circumflex", u"e\u0302", "\xA8\xBA"},
+      {"in a text", u"caf\u0065\u0301 \u4E2D", "caf\xA8\xA6 \xD6\xD0"},
+      {"no composed form", u"x\u0301", "x?"},
+      {"composed form not in code page 936", u"A\u0300", "A?"},
+      {"after a Chinese character", u"\u4E2D\u0301", "\xD6\xD0?"},
+      {"mark at the start", u"\u0301e", "?e"},
+      {"after a character code page 936 lacks", u"\u00C0\u0301", "??"},
+      {"already composed", u"\u00E9", "\xA8\xA6"},
+      {"supplementary mark", u"a\U0001D165b", "a?b"},
+      {"composed then a mark left over", u"a\u0304\u0301", "\xA8\xA1?"},
+      {"marks reordered first: a + dot below has no form", u"a\u0304\u0323", "a??"},
+      {"after a surrogate pair", u"\U0001F600\u0301", "??"},
+      {"voiced-sound mark: か + U+3099 gives が", u"\u304B\u3099", "\xA4\xAC"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(Hex(Utf16ToText(row.units).View()), Hex(row.gbk));
+    std::string bytes;
+    for (const char16_t unit : row.units) {
+      bytes += static_cast<char>(unit & 0xFF);
+      bytes += static_cast<char>(unit >> 8);
+    }
+    EXPECT_EQ(Hex(WideToAnsi(ByteSet(bytes)).View()), Hex(row.gbk));
+  }
+  EXPECT_EQ(Hex(TextFromUtf8("e\xCC\x81").View()), "A8 A6");
+}
+
+// The conversion writes through a 16 KiB buffer; a mark whose base is the
+// last character that fitted still composes with it.
+TEST(WideToAnsiTest, ComposesAcrossTheWriteBuffer) {
+  for (const std::size_t before :
+       {16380u, 16381u, 16382u, 16383u, 16384u, 16385u, 8190u, 8191u, 8192u}) {
+    for (const bool chinese : {false, true}) {
+      SCOPED_TRACE(testing::Message() << before << (chinese ? " Chinese" : " ASCII"));
+      std::u16string units(before, chinese ? u'\x4E2D' : u'a');
+      units += u"e\u0301z";
+      const Text text = Utf16ToText(units);
+      const std::size_t width = chinese ? 2 : 1;
+      ASSERT_EQ(text.View().size(), before * width + 3);
+      EXPECT_EQ(Hex(text.View().substr(before * width)), "A8 A6 7A");
+    }
   }
 }
 
@@ -192,6 +316,147 @@ TEST(DecodeCharsetTest, KnownSets) {
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(Hex(decoded->View()), Hex(row.gbk));
   }
+}
+
+// Pages that declare a GBK label are read as GBK (code page 936), as browsers
+// read them: 堃 (not in GB2312) and the euro sign survive, in any letter
+// case, with blanks around the name.
+TEST(DecodeCharsetTest, GbkLabels) {
+  const std::string gbk = "\x88\xD2\xD6\xD0\x80";  // 堃中€
+  for (const std::string_view label :
+       {"gb2312", "GB2312", "Gb2312", " gb2312\t", "gbk", "GBK", "x-gbk", "X-GBK", "chinese",
+        "csgb2312", "csiso58gb231280", "gb_2312", "gb_2312-80", "iso-ir-58"}) {
+    SCOPED_TRACE(label);
+    const std::optional<Text> decoded = DecodeCharset(gbk, label);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(Hex(decoded->View()), Hex(gbk));
+  }
+  EXPECT_EQ(Hex(DecodeCharset(gbk, "gbk")->View()), Hex(Gbk("堃中€").View()));
+}
+
+TEST(DecodeCharsetTest, OtherChineseLabels) {
+  const struct {
+    std::string_view label;
+    std::string_view bytes;
+    std::string_view gbk;
+  } rows[] = {
+      // GB18030: the euro sign is a two-byte character, U+0080 a four-byte one.
+      {"gb18030", "\x88\xD2\xD6\xD0\xA2\xE3", "\x88\xD2\xD6\xD0\x80"},
+      {"GB18030", "\x81\x30\x81\x30z", "?z"},
+      // Big5, with the Hong Kong supplement.
+      {"big5", "\xA4\xA4\xA4\xE5", "\xD6\xD0\xCE\xC4"},
+      {"BIG5", "\xA4\xA4", "\xD6\xD0"},
+      {"big5-hkscs", "\xA4\xA4", "\xD6\xD0"},
+      {"cn-big5", "\xA4\xA4", "\xD6\xD0"},
+      {"csbig5", "\xA4\xA4", "\xD6\xD0"},
+      {"x-x-big5", "\xA4\xA4", "\xD6\xD0"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    const std::optional<Text> decoded = DecodeCharset(row.bytes, row.label);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(Hex(decoded->View()), Hex(row.gbk));
+  }
+}
+
+// One or more labels of every other encoding browsers know, each read by its
+// own converter.
+TEST(DecodeCharsetTest, BrowserLabels) {
+  const struct {
+    std::string_view label;
+    std::string_view bytes;
+    std::string_view gbk;
+  } rows[] = {
+      // UTF-8
+      {"utf8", "\xE4\xB8\xAD", "\xD6\xD0"},
+      {"unicode-1-1-utf-8", "\xE4\xB8\xAD", "\xD6\xD0"},
+      {"x-unicode20utf8", "\xE4\xB8\xAD", "\xD6\xD0"},
+      // Latin-1 and ASCII are windows-1252: 0x80 is the euro sign.
+      {"iso-8859-1", "\x80\xE9", "\x80\xA8\xA6"},
+      {"latin1", "\x80", "\x80"},
+      {"us-ascii", "ok\x80", "ok\x80"},
+      {"ascii", "\x80", "\x80"},
+      {"cp1252", "\x80", "\x80"},
+      // ISO-8859-15 has the euro sign at 0xA4.
+      {"iso-8859-15", "\xA4", "\x80"},
+      {"l9", "\xA4", "\x80"},
+      {"iso-8859-2", "ok", "ok"},
+      {"latin2", "ok", "ok"},
+      {"iso-8859-3", "ok", "ok"},
+      {"iso-8859-4", "ok", "ok"},
+      {"iso-8859-6", "ok", "ok"},
+      {"iso-8859-8", "ok", "ok"},
+      {"iso-8859-8-i", "ok", "ok"},
+      {"iso-8859-10", "ok", "ok"},
+      {"iso-8859-13", "ok", "ok"},
+      {"iso-8859-14", "ok", "ok"},
+      // Cyrillic А and Greek Α, which code page 936 has.
+      {"iso-8859-5", "\xB0", "\xA7\xA1"},
+      {"windows-1251", "\xC0", "\xA7\xA1"},
+      {"koi8-r", "\xE1", "\xA7\xA1"},
+      {"koi8-u", "\xE1", "\xA7\xA1"},
+      {"ibm866", "\x80", "\xA7\xA1"},
+      {"x-mac-cyrillic", "\x80", "\xA7\xA1"},
+      {"iso-8859-7", "\xC1", "\xA6\xA1"},
+      {"windows-1253", "\xC1", "\xA6\xA1"},
+      {"macintosh", "ok", "ok"},
+      {"windows-874", "ok", "ok"},
+      {"tis-620", "ok", "ok"},
+      {"windows-1250", "ok", "ok"},
+      {"iso-8859-9", "ok", "ok"},
+      {"windows-1254", "ok", "ok"},
+      {"windows-1255", "ok", "ok"},
+      {"windows-1256", "ok", "ok"},
+      {"windows-1257", "ok", "ok"},
+      {"windows-1258", "ok", "ok"},
+      // Japanese: 日本.
+      {"shift_jis", "\x93\xFA\x96\x7B", "\xC8\xD5\xB1\xBE"},
+      {"sjis", "\x93\xFA\x96\x7B", "\xC8\xD5\xB1\xBE"},
+      {"windows-31j", "\x93\xFA\x96\x7B", "\xC8\xD5\xB1\xBE"},
+      {"euc-jp", "\xC6\xFC\xCB\xDC", "\xC8\xD5\xB1\xBE"},
+      {"iso-2022-jp", "\x1B$BF|K\\\x1B(B", "\xC8\xD5\xB1\xBE"},
+      // Korean: the ideographic space.
+      {"euc-kr", "\xA1\xA1", "\xA1\xA1"},
+      {"ks_c_5601-1987", "\xA1\xA1", "\xA1\xA1"},
+      // UTF-16: the bare label is little-endian.
+      {"utf-16", std::string_view("o\0k\0", 4), "ok"},
+      {"unicode", std::string_view("o\0k\0", 4), "ok"},
+      {"utf-16be", std::string_view("\0o\0k", 4), "ok"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    const std::optional<Text> decoded = DecodeCharset(row.bytes, row.label);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(Hex(decoded->View()), Hex(row.gbk));
+  }
+}
+
+// A byte-order mark is dropped, and names the set whatever the page declares.
+TEST(DecodeCharsetTest, ByteOrderMarks) {
+  const struct {
+    const char* name;
+    std::string_view bytes;
+    std::string_view charset;
+    std::string_view gbk;
+  } rows[] = {
+      {"UTF-8 mark on a UTF-8 page",
+       "\xEF\xBB\xBF"
+       "a\xE4\xB8\xAD",
+       "utf-8", "a\xD6\xD0"},
+      {"UTF-8 mark on a page declared GBK", "\xEF\xBB\xBF\xE4\xB8\xAD", "gbk", "\xD6\xD0"},
+      {"UTF-16LE mark", std::string_view("\xFF\xFE-N", 4), "utf-8", "\xD6\xD0"},
+      {"UTF-16BE mark", std::string_view("\xFE\xFFN-", 4), "windows-1252", "\xD6\xD0"},
+      {"only the first mark", "\xEF\xBB\xBF\xEF\xBB\xBF", "utf-8", "?"},
+      {"a mark alone", "\xEF\xBB\xBF", "utf-8", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::optional<Text> decoded = DecodeCharset(row.bytes, row.charset);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(Hex(decoded->View()), Hex(row.gbk));
+  }
+  // An unknown name still leaves the bytes to the caller.
+  EXPECT_FALSE(DecodeCharset("\xEF\xBB\xBF", "x-no-such-set").has_value());
 }
 
 TEST(DecodeCharsetTest, UnknownNames) {

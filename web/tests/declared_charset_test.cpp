@@ -52,6 +52,8 @@ TEST(PageTextOf, DecodesFromAnyCharsetButGbkAndGb2312) {
   const std::string unknown = "<meta charset=\"x-no-such-set\">\xE4\xB8\xAD";
   const std::string latin = "<meta charset=\"windows-1252\">caf\xE9";
   const std::string plain = "<p>\xE4\xB8\xAD</p>";
+  // 堃 is in GBK but not in GB2312; browsers read every GB2312 label as GBK.
+  const std::string gb2312Capitals = "<meta charset=\"GB2312\"><p>\x88\xD2\xD6\xD0</p>";
 
   const struct {
     const char* label;
@@ -65,6 +67,7 @@ TEST(PageTextOf, DecodesFromAnyCharsetButGbkAndGb2312) {
       {"windows-1252 is decoded", latin,
        ConcatText(Text("<meta charset=\"windows-1252\">caf"), TextFromUtf8("é"))},
       {"no declaration leaves the bytes", plain, Text(plain)},
+      {"GB2312 in capitals is read as GBK", gb2312Capitals, Text(gb2312Capitals)},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);

@@ -31,6 +31,9 @@ class SubMatchCollection {
   // The text of group index (from 0); "" for a group that took no part in the
   // match; std::nullopt outside 0..Count()-1.
   std::optional<std::u16string_view> Item(int32_t index) const;
+  // Where group index (from 0) begins in the subject, in UTF-16 code units
+  // from 0; std::nullopt for a group that took no part and outside 0..Count()-1.
+  std::optional<int32_t> FirstIndex(int32_t index) const;
 
  private:
   friend class RegExpMatch;
@@ -87,6 +90,7 @@ class MatchCollection {
   };
 
   std::u16string_view SpanText(int32_t match, int32_t range) const;
+  std::optional<int32_t> SpanFirstIndex(int32_t match, int32_t range) const;
 
   int32_t groupCount_;
   Units texts_;

@@ -50,13 +50,13 @@ class RegexObject {
   int32_t MatchCount() const;
 
   // The text of match index (from 1); "" out of range. When position is given
-  // it receives the 0-based byte offset of the match's text found in the
-  // subject from the match's start, or -2 when not found.
+  // it receives the 0-based byte offset where the match begins in the
+  // subject's code page 936 form ("b" in "中中b" is at 4), or -2 out of range.
   Text MatchText(int32_t index, int32_t* position = nullptr) const;
 
   // The text of group (from 1) of match index (from 1); "" out of range or for
-  // a group that took no part. position as for MatchText, searching for the
-  // group's text from the start of the whole match.
+  // a group that took no part. position as for MatchText, where the group
+  // begins; -2 also for a group that took no part.
   Text GroupText(int32_t index, int32_t group, int32_t* position = nullptr) const;
 
   // The number of groups of the first match; 0 when nothing matched.

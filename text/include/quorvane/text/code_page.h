@@ -1,8 +1,12 @@
 // Conversions between code page 936 texts and Unicode.
 //
-// Code page 936 is Windows' GBK table (0x80 is the euro sign). A character
-// that code page 936 cannot show (also an unpaired surrogate) comes out as
-// "?"; a byte sequence that it does not define (a lead byte without a valid
+// Code page 936 is Windows' GBK table (0x80 is the euro sign). Every
+// character that code page 936 cannot show (also an unpaired surrogate, a
+// zero-width or other default-ignorable character, a supplementary character)
+// comes out as one "?", never as nothing. Writing checks composition: a base
+// character followed by combining marks whose composed form code page 936 has
+// becomes that form ("e" U+0301 -> "é"); otherwise each is written on its own
+// ("x" U+0301 -> "x?"). A byte sequence that it does not define (a lead byte without a valid
 // second byte, a broken pair at the end) reads as U+FFFD, which in turn comes
 // back as "?". Converters are opened once per thread and reused, so a
 // conversion never reloads the tables. A conversion that cannot run at all
@@ -38,10 +42,17 @@ Text TextFromUtf8(std::string_view utf8);  // stops at the first zero byte
 Text TextFromUtf8(std::u8string_view utf8);
 std::string TextToUtf8(const Text& text);
 
-// Reads bytes as the named character set (IANA or Windows names, any letter
-// case) and returns code page 936 text with "?" for what it cannot show, up to
-// the first zero character; bytes the set does not define also give "?".
-// std::nullopt when no converter has that name (also for an empty name).
+// Reads bytes as the named character set and returns code page 936 text with
+// "?" for what it cannot show, up to the first zero character; bytes the set
+// does not define also give "?". The name is resolved as browsers resolve a
+// declared charset (any letter case, blanks around it ignored): "gb2312",
+// "gbk", "x-gbk", "chinese", "csgb2312", "iso-ir-58" and the like read as
+// GBK (code page 936), "big5" as Big5 with the Hong Kong supplement,
+// "iso-8859-1", "latin1" and "us-ascii" as windows-1252, "utf-16" as
+// UTF-16LE. Other names go to ICU as written (IANA or Windows names);
+// std::nullopt when no converter has the name (also for an empty name). A
+// byte-order mark at the start (UTF-8, UTF-16LE, UTF-16BE) overrides a name
+// that is known and is dropped.
 std::optional<Text> DecodeCharset(std::string_view bytes, std::string_view charsetName);
 
 }  // namespace quorvane
