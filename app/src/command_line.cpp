@@ -43,16 +43,17 @@ CommandLineParse ParseCommandLine(const std::vector<std::string>& arguments,
   // Help and version are ordinary flags here, so that asking for them is a result, not an
   // exception, and so that the help text is ours.
   app.set_help_flag();
-  app.add_flag("-h,--help", help);
-  app.add_flag("-V,--version", version);
+  // Flags take no value ("--json=no" is refused rather than read as a switch).
+  app.add_flag("-h,--help", help)->disable_flag_override();
+  app.add_flag("-V,--version", version)->disable_flag_override();
   app.add_option("-i,--input", options.inputFile);
   app.add_option("-o,--output", output);
   app.add_option("--proxy", options.proxy);
   app.add_option("--cookie", cookie);
   app.add_option("--timeout", options.timeoutSeconds)
       ->check(CLI::Range(int32_t{1}, kMostTimeoutSeconds));
-  app.add_flag("--json", options.json);
-  app.add_flag("-q,--quiet", options.quiet);
+  app.add_flag("--json", options.json)->disable_flag_override();
+  app.add_flag("-q,--quiet", options.quiet)->disable_flag_override();
   app.add_option("addresses", options.addresses);
 
   // CLI11 takes the arguments last first.
