@@ -267,9 +267,9 @@ int CommandLineMain(int argc, char** argv) {
     std::fflush(stdout);
 
     if (!options.quiet || !outcome.ok) {
-      const std::string line = prefix + "  " + outcome.status + "  " +
-                               std::to_string(outcome.summary.files.size()) + " files  " +
-                               OnOneLine(outcome.address);
+      const size_t files = outcome.summary.files.size();
+      const std::string line = prefix + "  " + outcome.status + "  " + std::to_string(files) +
+                               (files == 1 ? " file  " : " files  ") + OnOneLine(outcome.address);
       const std::string text = (live ? "\r" + line + "\x1b[K" : line) + "\n";
       std::fputs(text.c_str(), stderr);
       std::fflush(stderr);
