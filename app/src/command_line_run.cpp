@@ -257,15 +257,8 @@ int CommandLineMain(int argc, char** argv) {
     const NoteOutcome outcome = RunNote(inputs[i], options, prefix, live);
     allOk = allOk && outcome.ok;
 
-    if (options.json) {
-      std::fputs(JsonLine(inputs[i], outcome).c_str(), stdout);
-    } else {
-      for (const std::filesystem::path& file : outcome.summary.files) {
-        std::fputs((file.string() + "\n").c_str(), stdout);
-      }
-    }
-    std::fflush(stdout);
-
+    // The outcome line first: it ends the note's progress line on the terminal, which the
+    // results would otherwise continue when both streams show on the same terminal.
     if (!options.quiet || !outcome.ok) {
       const size_t files = outcome.summary.files.size();
       const std::string line = prefix + "  " + outcome.status + "  " + std::to_string(files) +
@@ -274,6 +267,14 @@ int CommandLineMain(int argc, char** argv) {
       std::fputs(text.c_str(), stderr);
       std::fflush(stderr);
     }
+    if (options.json) {
+      std::fputs(JsonLine(inputs[i], outcome).c_str(), stdout);
+    } else {
+      for (const std::filesystem::path& file : outcome.summary.files) {
+        std::fputs((file.string() + "\n").c_str(), stdout);
+      }
+    }
+    std::fflush(stdout);
   }
   return allOk ? 0 : 1;
 }

@@ -97,6 +97,7 @@ struct ProgramSettings {
   std::string input;                     // its standard input
   std::vector<std::string> environment;  // "NAME=value" added to the test's own
   bool terminal = false;                 // standard error on a pseudo-terminal
+  bool outputOnTerminal = false;         // standard output there too (into ProgramRun::err)
 };
 
 // The test's environment without a display (the command line must need none) and without a
@@ -142,7 +143,7 @@ ProgramRun RunProgram(const ProgramSettings& settings) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, settings.outputOnTerminal ? err[1] : out[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
   if (!settings.directory.empty()) {
     posix_spawn_file_actions_addchdir_np(&actions, settings.directory.c_str());
@@ -230,9 +231,10 @@ class CommandLineTest : public ::testing::Test {
   }
 
   ProgramRun Run(std::vector<std::string> arguments, std::string input = "",
-                 std::vector<std::string> environment = {}, bool terminal = false) {
+                 std::vector<std::string> environment = {}, bool terminal = false,
+                 bool outputOnTerminal = false) {
     return RunProgram({std::move(arguments), directory_.Path(), std::move(input),
-                       std::move(environment), terminal});
+                       std::move(environment), terminal, outputOnTerminal});
   }
 
   // Checks that the files one note saved are the served ones, one of each expected type.
@@ -540,6 +542,16 @@ TEST_F(CommandLineTest, ProgressOnATerminal) {
   ASSERT_EQ(shown.size(), 2u) << run.err;
   EXPECT_EQ(shown[0], "note 1/2  下载完毕  4 files  " + PictureNote());
   EXPECT_EQ(shown[1], "note 2/2  下载完毕  1 file  " + VideoNote());
+
+  // Both streams on one terminal: each note's outcome ends its progress line before its paths.
+  const ProgramRun both = Run({PictureNote()}, "", {}, true, true);
+  ASSERT_EQ(both.status, 0) << both.err;
+  const std::vector<std::string> together = ShownLines(both.err);
+  ASSERT_EQ(together.size(), 5u) << both.err;
+  EXPECT_EQ(together[0], "note 1/1  下载完毕  4 files  " + PictureNote());
+  for (size_t i = 1; i < together.size(); ++i) {
+    EXPECT_EQ(together[i].rfind("小红书/", 0), 0u) << together[i];
+  }
 
   // Quiet: no progress, no line for the good note, the failed one named.
   const std::string missing = apptest::NoteAddress("www.xiaohongshu.com", apptest::kMissingNoteId);
