@@ -1,4 +1,5 @@
-// The program: one window; reads no command line, no environment of its own and no settings.
+// The window's entry: the program (program_main.cpp) loads this library and calls it when it opens
+// the window; reads no command line, no environment of its own and no settings.
 #include <cstdlib>
 
 #include <QApplication>
@@ -7,9 +8,10 @@
 #include "quorvane/app/image_files.h"
 #include "quorvane/app/main_window.h"
 #include "quorvane/app/memory_policy.h"
+#include "quorvane/app/window_entry.h"
 #include "quorvane/web/web_request.h"
 
-int main(int argc, char** argv) {
+int QuorvaneWindowMain(int argc, char** argv) {
   // Before any thread: the allocator's policy and the HTTP library's process-wide set-up.
   quorvane::KeepFreedMemoryForReuse();
   quorvane::InitializeWebAccess();
