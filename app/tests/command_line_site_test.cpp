@@ -423,12 +423,12 @@ TEST_F(CommandLineTest, AFailedItemFailsTheRun) {
   EXPECT_EQ(note.value("found", -1), 3);
   EXPECT_EQ(note.value("saved", -1), 2);
   EXPECT_EQ(note.value("failed", -1), 1);
-  EXPECT_EQ(note.value("status", ""), "成功 2 张，失败 1 张");
+  EXPECT_EQ(note.value("status", ""), "成功 2，失败 1");
   EXPECT_EQ(note.value("ok", true), false);
   EXPECT_EQ(note.at("files").size(), 3u);
   EXPECT_EQ(FilesIn(Folder()).size(), 3u);
   EXPECT_EQ(Lines(run.err).size(), 1u);
-  EXPECT_EQ(run.err.rfind("note 1/1  成功 2 张，失败 1 张  3 files  ", 0), 0u) << run.err;
+  EXPECT_EQ(run.err.rfind("note 1/1  成功 2，失败 1  3 files  ", 0), 0u) << run.err;
 }
 
 // Usage errors: status 2, the problem in one line and then the usage line; nothing is fetched
