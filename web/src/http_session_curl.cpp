@@ -3,13 +3,15 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <mutex>
+#include <optional>
 #include <string_view>
 
 #include "curl_transport_internal.h"
 #include "http_exchange.h"
 #include "proxy_list.h"
 #include "quorvane/web/http_session.h"
-#include "receive_watch.h"
+#include "socket_activity.h"
 #include "trust_store.h"
 
 namespace quorvane {
@@ -47,7 +49,9 @@ int64_t ParseCount(std::string_view digits) {
 
 struct Transfer {
   CURL* handle = nullptr;
-  ReceiveWatch* watch = nullptr;
+  // The connection the transfer uses and the bytes it had received when last looked at.
+  curl_socket_t socket = CURL_SOCKET_BAD;
+  uint64_t received = 0;
   MediaSink* sink = nullptr;
   std::chrono::milliseconds limit{30000};
   Clock::time_point lastActivity = Clock::now();
@@ -127,7 +131,16 @@ size_t OnBodyBytes(char* data, size_t size, size_t count, void* user) {
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto& transfer = *static_cast<Transfer*>(user);
   const Clock::time_point now = Clock::now();
-  if (transfer.watch->AnyArrived()) transfer.lastActivity = now;
+  curl_socket_t socket = CURL_SOCKET_BAD;
+  if (curl_easy_getinfo(transfer.handle, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK &&
+      socket != CURL_SOCKET_BAD) {
+    const std::optional<uint64_t> received = BytesReceivedOn(socket);
+    if (received && (socket != transfer.socket || *received != transfer.received)) {
+      if (socket == transfer.socket) transfer.lastActivity = now;
+      transfer.socket = socket;
+      transfer.received = *received;
+    }
+  }
   if (now - transfer.lastActivity >= transfer.limit) {
     transfer.expired = true;
     return 1;
@@ -135,12 +148,28 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return 0;
 }
 
+// One cache of connections, TLS sessions and name lookups for every session of the process.
+CURLSH* SharedMediaCache() {
+  static std::mutex locks[CURL_LOCK_DATA_LAST];
+  static CURLSH* const share = [] {
+    CURLSH* made = curl_share_init();
+    if (made == nullptr) return made;
+    curl_share_setopt(made, CURLSHOPT_LOCKFUNC, +[](CURL*, curl_lock_data data, curl_lock_access,
+                                                    void*) { locks[data].lock(); });
+    curl_share_setopt(made, CURLSHOPT_UNLOCKFUNC,
+                      +[](CURL*, curl_lock_data data, void*) { locks[data].unlock(); });
+    curl_share_setopt(made, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    curl_share_setopt(made, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    curl_share_setopt(made, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    return made;
+  }();
+  return share;
+}
+
 }  // namespace
 
 struct HttpSession::State {
   CURL* handle = nullptr;
-  // Outlives each request: a kept-open connection stays watched for the next one.
-  ReceiveWatch watch;
   ~State() {
     if (handle != nullptr) curl_easy_cleanup(handle);
   }
@@ -161,7 +190,6 @@ MediaResult HttpSession::Get(const MediaRequest& request, MediaSink& sink) {
 
   Transfer transfer;
   transfer.handle = handle;
-  transfer.watch = &state_->watch;
   transfer.sink = &sink;
   transfer.limit = std::chrono::milliseconds(
       request.timeoutMilliseconds > 0 ? request.timeoutMilliseconds : 30000);
@@ -220,7 +248,9 @@ MediaResult HttpSession::Get(const MediaRequest& request, MediaSink& sink) {
   set(CURLOPT_XFERINFOFUNCTION, OnProgress);
   set(CURLOPT_XFERINFODATA, &transfer);
   set(CURLOPT_NOPROGRESS, 0L);
-  ok = ok && WatchSockets(handle, &state_->watch);
+  // Connections, TLS sessions and name lookups are the process's, so the sessions of the next
+  // job go on over the connections this one kept open.
+  set(CURLOPT_SHARE, SharedMediaCache());
   TrustStoreReference trust;
   if (ok && !UseSharedTrustStore(handle, &trust)) {
     const std::string bundle = TrustedAuthoritiesBundle();
