@@ -3,12 +3,12 @@
 # run of `quorvane -i`, beside one run of curl fetching the same ten pages and sixty originals
 # one after another (target: at most 0.8 of curl's time); then the start of `quorvane --version`
 # beside `curl --version` (target: at most 2). The site is served from loopback under its own
-# names by cli_bench_site, which runs the second half of this script inside its view of them.
+# names by note_bench_server, which runs the second half of this script inside its view of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${QUORVANE_BUILD_DIR:-build}
 program=$PWD/$build/quorvane
-site=$PWD/$build/bench/cli_bench_site
+site=$PWD/$build/bench/note_bench_server
 
 # The ratio of the medians (the machine may be shared), the means beside it.
 ratio() {  # <csv> <name> <reference> <target>

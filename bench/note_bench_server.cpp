@@ -5,7 +5,9 @@
 //   QUORVANE_NOTE20   a note of 20 pictures of 8 MiB
 //   QUORVANE_VIDEO    a video note of 256 MiB
 // and curl configs in the work directory fetching the same page and files one after another:
-// note18.cfg, note20.cfg, video.cfg (outputs in <work>/curl/). Ends with the command's status.
+// note18.cfg, note20.cfg, video.cfg (outputs in <work>/curl/). For the command line: notes.txt,
+// the addresses of ten notes of six pictures of 200 KiB, one per line, and curl.cfg fetching
+// their pages and pictures. Ends with the command's status.
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -129,6 +131,18 @@ int main(int argc, char** argv) {
   const Served note18 = PictureNote(site.server(), work, 18, 18, static_cast<size_t>(kMiB));
   const Served note20 = PictureNote(site.server(), work, 20, 20, static_cast<size_t>(8 * kMiB));
   const Served video = VideoNote(site.server(), work, 1, 256 * kMiB);
+  std::string notes, tenNotes;
+  for (int note = 0; note < 10; ++note) {
+    const Served served = PictureNote(site.server(), work, 30 + note, 6, 200 << 10);
+    notes += served.address + "\n";
+    // Each note's files in a folder of its own, so that the outputs do not overwrite each other.
+    std::string config = served.curlConfig;
+    for (size_t at = config.find("/curl/"); at != std::string::npos;
+         at = config.find("/curl/", at + 1)) {
+      config.replace(at, 6, "/curl/" + std::to_string(note) + "-");
+    }
+    tenNotes += config;
+  }
   std::string error;
   if (!site.Start(config, &error)) {
     std::fprintf(stderr, "the site did not start: %s\n", error.c_str());
@@ -137,6 +151,8 @@ int main(int argc, char** argv) {
   std::ofstream(work + "/note18.cfg") << note18.curlConfig;
   std::ofstream(work + "/note20.cfg") << note20.curlConfig;
   std::ofstream(work + "/video.cfg") << video.curlConfig;
+  std::ofstream(work + "/notes.txt") << notes;
+  std::ofstream(work + "/curl.cfg") << tenNotes;
   setenv("QUORVANE_NOTE18", note18.address.c_str(), 1);
   setenv("QUORVANE_NOTE20", note20.address.c_str(), 1);
   setenv("QUORVANE_VIDEO", video.address.c_str(), 1);
