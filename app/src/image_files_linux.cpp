@@ -39,6 +39,23 @@ std::set<std::string>& TemporaryFiles() {
   static std::set<std::string> files;
   return files;
 }
+// Set by RemoveTemporaryFiles: the process is ending, so no new hidden file may appear after
+// the sweep (a worker still running would leave it behind). Guarded by TemporaryMutex().
+bool& TemporariesClosed() {
+  static bool closed = false;
+  return closed;
+}
+
+// mkostemp for a hidden temporary, registered for the exit path; -1 once the sweep has run.
+int MakeTemporary(std::string& pathTemplate) {
+  if (TemporariesClosed()) {
+    errno = EINTR;  // no file error of the folder's own: the process is on its way out
+    return -1;
+  }
+  const int fd = ::mkostemp(pathTemplate.data(), O_CLOEXEC);
+  if (fd >= 0) TemporaryFiles().insert(pathTemplate);
+  return fd;
+}
 
 std::filesystem::path FolderOf(const std::filesystem::path& path) {
   const std::filesystem::path folder = path.parent_path();
@@ -100,9 +117,8 @@ SaveOutcome SaveThroughNamedTemporary(const std::filesystem::path& path, std::st
   {
     // Known to the exit path, which removes it should the process end mid-write.
     std::lock_guard<std::mutex> lock(TemporaryMutex());
-    fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    fd = MakeTemporary(temporary);
     if (fd < 0) return SaveOutcome::kFailed;
-    TemporaryFiles().insert(temporary);
   }
   const bool written = WriteAll(fd, bytes) && ::fchmod(fd, 0644) == 0;
   const bool closed = ::close(fd) == 0;
@@ -172,11 +188,10 @@ std::unique_ptr<PendingFile> PendingFile::Create(const std::filesystem::path& fo
     // The file system refuses unnamed files: a hidden named one, known to the exit path.
     std::string temporary = (file->folder_ / ".quorvane-XXXXXX").string();
     std::lock_guard<std::mutex> lock(TemporaryMutex());
-    file->fd_ = ::mkostemp(temporary.data(), O_CLOEXEC);
+    file->fd_ = MakeTemporary(temporary);
     if (file->fd_ >= 0) {
       ::fchmod(file->fd_, 0644);
       file->temporaryPath_ = temporary;
-      TemporaryFiles().insert(temporary);
     }
   }
   if (file->fd_ < 0) {
@@ -250,6 +265,7 @@ SaveOutcome PendingFile::Publish(const std::filesystem::path& path) {
 
 void RemoveTemporaryFiles() {
   std::lock_guard<std::mutex> lock(TemporaryMutex());
+  TemporariesClosed() = true;
   for (const std::string& path : TemporaryFiles()) ::unlink(path.c_str());
   TemporaryFiles().clear();
 }

@@ -26,5 +26,6 @@ int main(int argc, char** argv) {
 
   // The window is gone: end at once, whatever the workers are doing. Their pictures are written
   // to unnamed files, so nothing half-written is left behind; nothing of ours needs cleaning up.
+  quorvane::RemoveTemporaryFiles();
   std::_Exit(exitCode);
 }

@@ -51,8 +51,7 @@ enum class FileError {
 class PendingFile {
  public:
   // Opens a new pending file in folder; nullptr with *error set when the folder cannot take one.
-  static std::unique_ptr<PendingFile> Create(const std::filesystem::path& folder,
-                                             FileError* error);
+  static std::unique_ptr<PendingFile> Create(const std::filesystem::path& folder, FileError* error);
   ~PendingFile();
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
@@ -84,7 +83,8 @@ class PendingFile {
 
 // Removes every hidden temporary file of this process that is still being written (the
 // fallback of file systems without unnamed files). For the exit path, which ends the process
-// without running destructors; workers may still be running.
+// without running destructors; workers may still be running. From then on no new hidden file
+// is made in this process: a save that would need one fails.
 void RemoveTemporaryFiles();
 
 }  // namespace quorvane
