@@ -57,8 +57,7 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 // One job's state shared by its steps (and, on the state path, its download threads).
 class Job {
  public:
-  Job(JobWindow& window, const DownloadSettings& settings)
-      : window_(window), settings_(settings) {
+  Job(JobWindow& window, const DownloadSettings& settings) : window_(window), settings_(settings) {
     const std::filesystem::path runDirectory =
         settings.runDirectory.empty() ? RunDirectory() : settings.runDirectory;
     folder_ = !settings.imageFolder.empty() ? settings.imageFolder : ImageFolder(runDirectory);
@@ -70,8 +69,8 @@ class Job {
 
  private:
   struct Page {
-    Text text;        // in code page 936, for the element pattern
-    ByteSet bytes;    // as received, for the state script
+    Text text;      // in code page 936, for the element pattern
+    ByteSet bytes;  // as received, for the state script
     std::string address;
   };
 
@@ -80,9 +79,7 @@ class Job {
     summary_.status = text;
     window_.SetStatusPart(kProgressPart, text);
   }
-  Text DrawName() const {
-    return settings_.drawName ? settings_.drawName() : RandomLetters(15, 2);
-  }
+  Text DrawName() const { return settings_.drawName ? settings_.drawName() : RandomLetters(15, 2); }
   WebRequestOptions PageOptions(Text* statusText, ByteSet* bytes) const {
     WebRequestOptions options;
     options.StatusText = statusText;
@@ -232,7 +229,9 @@ void Job::SaveElementPictures(RegexObject& matcher, int32_t count) {
          ++attempt) {
       // The names are ASCII letters, so their bytes are the same in every encoding.
       path = folder_ / (std::string(DrawName().View()) + extension);
-      outcome = SaveNewFile(path, bytes.View());
+      FileError error = FileError::kNone;
+      outcome = SaveNewFile(path, bytes.View(), &error);
+      if (error != FileError::kNone) RecordFileError(error);
       if (outcome != SaveOutcome::kNameTaken) break;
     }
     if (outcome == SaveOutcome::kSaved) {
@@ -306,7 +305,8 @@ struct FetchedItem {
 
 // Fetches the first address of addresses that gives a whole, non-empty file (a picture for the
 // first `originals`) into a new pending file.
-std::unique_ptr<PendingFile> FetchFirstGood(HttpSession& session, const std::filesystem::path& folder,
+std::unique_ptr<PendingFile> FetchFirstGood(HttpSession& session,
+                                            const std::filesystem::path& folder,
                                             const std::vector<std::string>& addresses,
                                             size_t originals, MediaFetchRequest request,
                                             FileError* fileError) {
@@ -367,7 +367,8 @@ void Job::SaveNoteItems(const NoteState& note, const std::string& pageAddress) {
         lastShown = now;
         window_.ShowProgress({index + 1, count, bytes, whole});
         if (whole > kShareShownAbove) {
-          Status(StatusDownloadingShare(index + 1, count, static_cast<int32_t>(bytes * 100 / whole)));
+          Status(
+              StatusDownloadingShare(index + 1, count, static_cast<int32_t>(bytes * 100 / whole)));
         }
       };
 

@@ -31,6 +31,23 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+FileError ErrorOf(int errorNumber) {
+  switch (errorNumber) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return FileError::kDiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ENOENT:
+    case ENOTDIR:
+      return FileError::kNotWritable;
+    default:
+      return FileError::kOther;
+  }
+}
+
 std::mutex& TemporaryMutex() {
   static std::mutex mutex;
   return mutex;
@@ -107,7 +124,9 @@ std::optional<SaveOutcome> SaveThroughUnnamedFile(const std::filesystem::path& p
       outcome = SaveOutcome::kNameTaken;
     }
   }
-  ::close(fd);  // an unlinked unnamed file is freed here
+  const int failure = errno;
+  ::close(fd);      // an unlinked unnamed file is freed here
+  errno = failure;  // SaveNewFile's caller learns why from it
   return outcome;
 }
 
@@ -121,7 +140,9 @@ SaveOutcome SaveThroughNamedTemporary(const std::filesystem::path& path, std::st
     if (fd < 0) return SaveOutcome::kFailed;
   }
   const bool written = WriteAll(fd, bytes) && ::fchmod(fd, 0644) == 0;
+  int failure = errno;
   const bool closed = ::close(fd) == 0;
+  if (written && !closed) failure = errno;
   SaveOutcome outcome = SaveOutcome::kFailed;
   bool renamed = false;
   if (written && closed) {
@@ -137,20 +158,34 @@ SaveOutcome SaveThroughNamedTemporary(const std::filesystem::path& path, std::st
     } else if (errno == EEXIST) {
       outcome = SaveOutcome::kNameTaken;
     }
+    failure = errno;
     renamed = moved == 0 && !linkedInstead;
   }
   std::lock_guard<std::mutex> lock(TemporaryMutex());
   if (!renamed) ::unlink(temporary.c_str());
   TemporaryFiles().erase(temporary);
+  errno = failure;
   return outcome;
 }
 
 }  // namespace linux_files
 
 SaveOutcome SaveNewFile(const std::filesystem::path& path, std::string_view bytes) {
-  if (path.empty() || !path.has_filename()) return SaveOutcome::kFailed;
-  if (auto outcome = linux_files::SaveThroughUnnamedFile(path, bytes)) return *outcome;
-  return linux_files::SaveThroughNamedTemporary(path, bytes);
+  return SaveNewFile(path, bytes, nullptr);
+}
+
+SaveOutcome SaveNewFile(const std::filesystem::path& path, std::string_view bytes,
+                        FileError* error) {
+  if (error != nullptr) *error = FileError::kNone;
+  SaveOutcome outcome = SaveOutcome::kFailed;
+  errno = ENOENT;  // no usable path: as a missing folder
+  if (!path.empty() && path.has_filename()) {
+    const std::optional<SaveOutcome> unnamed = linux_files::SaveThroughUnnamedFile(path, bytes);
+    outcome = unnamed ? *unnamed : linux_files::SaveThroughNamedTemporary(path, bytes);
+  }
+  // Each way leaves errno as the failing call set it.
+  if (outcome == SaveOutcome::kFailed && error != nullptr) *error = ErrorOf(errno);
+  return outcome;
 }
 
 }  // namespace quorvane
@@ -158,26 +193,6 @@ SaveOutcome SaveNewFile(const std::filesystem::path& path, std::string_view byte
 // ---- pending files --------------------------------------------------------------------------
 
 namespace quorvane {
-namespace {
-
-FileError ErrorOf(int errorNumber) {
-  switch (errorNumber) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return FileError::kDiskFull;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ENOENT:
-    case ENOTDIR:
-      return FileError::kNotWritable;
-    default:
-      return FileError::kOther;
-  }
-}
-
-}  // namespace
 
 std::unique_ptr<PendingFile> PendingFile::Create(const std::filesystem::path& folder,
                                                  FileError* error) {

@@ -44,6 +44,10 @@ enum class FileError {
   kOther,
 };
 
+// SaveNewFile, also telling why a save failed (kNone unless the outcome is kFailed).
+SaveOutcome SaveNewFile(const std::filesystem::path& path, std::string_view bytes,
+                        FileError* error);
+
 // A file being written into a folder piece by piece, visible under a name only once Publish
 // links it there. It is unnamed (O_TMPFILE) where the file system allows; elsewhere a hidden
 // ".quorvane-XXXXXX" file that RemoveTemporaryFiles() removes on the way out and the
