@@ -31,7 +31,12 @@ qt::NginxEnvironment* const nginx =
       // For the state path, which fetches addresses as they are. (A last segment with a dot is
       // no picture token, so the job never turns it into the site's original address.)
       server.WriteFile("p/big.jpg", apptest::PictureBytes(kBigPicture, 32));
-      return qt::NginxConfig{};
+      for (uint32_t seed = 51; seed < 54; ++seed) {
+        server.WriteFile("p/" + std::to_string(seed) + ".jpg", apptest::PictureBytes(60000, seed));
+        server.WriteFile("slow/" + std::to_string(seed) + ".jpg",
+                         apptest::PictureBytes(400000, seed + 10));
+      }
+      return qt::NginxConfig{.serverDirectives = "location /slow/ { limit_rate 100k; }"};
     }));
 
 std::string Host() { return "//127.0.0.1:" + std::to_string(nginx->server().HttpPort()); }
@@ -164,6 +169,40 @@ TEST_F(FallbackProgramTest, ClosedWhileAPictureStreamsLeavesNoHiddenFile) {
       nginx->server().WriteFile("state.html", StatePage({"http:" + Host() + "/p/big.jpg"})));
   TypeAddressAndClickOk(nginx->server().HttpUrl("/state.html"));
   CloseMidWriteLeavesNothing();
+}
+
+// Fifty jobs started with fifty clicks, the window closed while they fetch and write: the
+// program ends at once, and the folder holds only whole pictures.
+TEST_F(FallbackProgramTest, FiftyJobsClosedMidWayLeaveOnlyWholePictures) {
+  std::vector<std::string> addresses;
+  std::set<std::string> whole;
+  for (uint32_t seed = 51; seed < 54; ++seed) {
+    addresses.push_back("http:" + Host() + "/p/" + std::to_string(seed) + ".jpg");
+    addresses.push_back("http:" + Host() + "/slow/" + std::to_string(seed) + ".jpg");
+    whole.insert(apptest::PictureBytes(60000, seed));
+    whole.insert(apptest::PictureBytes(400000, seed + 10));
+  }
+  ASSERT_TRUE(nginx->server().WriteFile("mixed.html", StatePage(addresses)));
+  TypeAddressAndClickOk(nginx->server().HttpUrl("/mixed.html"));
+  XDoTool({"mousemove", "--window", window_, "447", "40", "click", "--repeat", "49", "--delay",
+           "20", "1"});
+  // Some pictures are in, others still arriving or being written.
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (apptest::FileNames(folder_).size() < 20 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  const auto closing = std::chrono::steady_clock::now();
+  XDoTool({"key", "Escape"});
+  EXPECT_EQ(quorvane_.WaitForExit(10s), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - closing, 5s);
+
+  const std::vector<std::string> left = Entries(folder_);
+  EXPECT_GE(left.size(), 20u);
+  for (const std::string& name : left) {
+    EXPECT_NE(name.front(), '.') << "a hidden file is left: " << name;
+    const std::string bytes = qt::ReadWholeFile((folder_ / name).string());
+    EXPECT_TRUE(whole.count(bytes) == 1) << name << " (" << bytes.size() << " bytes) is not whole";
+  }
 }
 
 }  // namespace
