@@ -325,10 +325,16 @@ TEST_F(FaultJobTest, LineBreaksInAddressesAndCookiesAreNeverSentAsTheyAre) {
                             .timeoutSeconds = kTimeoutSeconds});
   }
   const std::vector<std::string> heads = Server().ReceivedHeads();
-  EXPECT_FALSE(heads.empty());
+  // The jobs did run: the page and the clean picture were asked for.
+  int pages = 0;
+  int pictures = 0;
   for (const std::string& head : heads) {
     EXPECT_EQ(head.find("\nX-Injected"), std::string::npos) << head;
+    pages += head.starts_with("GET /crlf.html ");
+    pictures += head.starts_with("GET /bytes/13/");
   }
+  EXPECT_GE(pages, 2);
+  EXPECT_GE(pictures, 2);
 }
 
 // ---- the image folder on a full or read-only file system -------------------------------------
