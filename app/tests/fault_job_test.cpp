@@ -337,6 +337,27 @@ TEST_F(FaultJobTest, LineBreaksInAddressesAndCookiesAreNeverSentAsTheyAre) {
   EXPECT_GE(pictures, 2);
 }
 
+// An address the HTTP library refuses before any byte goes out does not spoil the download
+// connection it was tried on: the next picture on it still comes (one at a time, so both go
+// through the same one).
+TEST_F(FaultJobTest, ARefusedAddressLeavesItsConnectionUsable) {
+  const std::string refusedByTheLibrary[] = {
+      Server().Url("/bytes/14/100/p.jpg") + "\r\nX-Injected: yes",
+      Server().Url("/bytes/14/100/p.jpg") + "\nX: y",
+  };
+  for (const std::string& refused : refusedByTheLibrary) {
+    SCOPED_TRACE(refused);
+    for (const std::string& name : Entries(folder_)) fs::remove(folder_ / name);
+    RecordingWindow window(ServeStatePage(
+        "refused.html",
+        {refused, Server().Url("/bytes/15/2000/p.jpg"), Server().Url("/bytes/16/3000/p.jpg")}));
+    const DownloadSummary summary = Run(window, /*parallel=*/1);
+    EXPECT_EQ(summary.saved, 2);
+    EXPECT_EQ(summary.failed, 1);
+    ExpectOnlyWholeFiles(summary, {FaultServer::Bytes(15, 2000), FaultServer::Bytes(16, 3000)});
+  }
+}
+
 // ---- the image folder on a full or read-only file system -------------------------------------
 
 // A tmpfs of `size` mounted on folder (in this process's own namespace); read-only when asked,

@@ -8,8 +8,8 @@
 #include "curl_transport_internal.h"
 #include "http_exchange.h"
 #include "proxy_list.h"
-#include "trust_store.h"
 #include "quorvane/web/http_session.h"
+#include "trust_store.h"
 
 namespace quorvane {
 namespace {
@@ -51,7 +51,7 @@ struct Transfer {
   Clock::time_point lastActivity = Clock::now();
   bool expired = false;
 
-  MediaHead head;       // of the block being received, then of the final response
+  MediaHead head;  // of the block being received, then of the final response
   bool inBlock = false;
   bool blockDone = false;  // a complete block came (the last one is the final response's)
   bool headGiven = false;
@@ -158,11 +158,19 @@ MediaResult HttpSession::Get(const MediaRequest& request, MediaSink& sink) {
   MediaResult result;
   if (!StartHttpLibrary()) return result;
   if (state_->handle == nullptr) state_->handle = curl_easy_init();
-  CURL* const handle = state_->handle;
-  if (handle == nullptr) return result;
+  if (state_->handle == nullptr) return result;
   // The connection cache lives in the handle and survives the reset; each request starts from
   // libcurl's defaults, so nothing of the previous request leaks into this one.
-  curl_easy_reset(handle);
+  curl_easy_reset(state_->handle);
+  // A transfer that failed before it began (an address libcurl refuses, such as one with a line
+  // break) leaves its receive buffer behind, and libcurl then refuses every later buffer size:
+  // such a handle could never fetch again. A fresh one takes its place.
+  if (curl_easy_setopt(state_->handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes) != CURLE_OK) {
+    curl_easy_cleanup(state_->handle);
+    state_->handle = curl_easy_init();
+    if (state_->handle == nullptr) return result;
+  }
+  CURL* const handle = state_->handle;
 
   Transfer transfer;
   transfer.handle = handle;
