@@ -129,6 +129,9 @@ TEST(SoakTest, FiftyJobsAtOnceForAMinuteLeaveOnlyWholeFiles) {
     ASSERT_GT(summary.saved, 0) << page;
     for (const fs::path& path : summary.files) fs::remove(path);
   }
+  // The server (in this process) closes its side of the warm-up's connections a moment later.
+  const auto quiet = Clock::now() + 10s;
+  while (Server().OpenConnections() > 0 && Clock::now() < quiet) std::this_thread::sleep_for(20ms);
   const int descriptorsBefore = OpenDescriptors();
 
   const auto deadline = Clock::now() + SoakDuration();
