@@ -383,7 +383,7 @@ class FolderFaultTest : public FaultJobTest {
 };
 
 // A 1 MiB disk: the pictures that fit are kept whole, the one that does not leaves nothing,
-// and part 1 says the disk is full. One at a time, so which ones fit is known.
+// and the status bar says the disk is full. One at a time, so which ones fit is known.
 TEST_F(FolderFaultTest, AFullDiskKeepsWhatWasSavedAndSaysSo) {
   MountTmpfs(folder_, "1m", false);
   const std::vector<std::string> addresses = {
@@ -431,7 +431,8 @@ TEST_F(FolderFaultTest, AFullDiskOnEitherWayLeavesNoPartialFile) {
 }
 
 // A folder without write permission (a read-only file system: the tests run as root, which
-// permission bits do not stop): the files already there stay, nothing is added, part 1 says so.
+// permission bits do not stop): the files already there stay, nothing is added, the status bar says
+// so.
 TEST_F(FolderFaultTest, AReadOnlyFolderIsReportedAndLeftAlone) {
   const std::string kept = FaultServer::Bytes(40, 1000);
   MountTmpfs(folder_, "1m", true, {{"aBcDeFgHiJkLmNo.jpg", kept}});
