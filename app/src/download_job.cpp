@@ -229,7 +229,9 @@ void Job::SaveElementPictures(RegexObject& matcher, int32_t count) {
          ++attempt) {
       // The names are ASCII letters, so their bytes are the same in every encoding.
       path = folder_ / (std::string(DrawName().View()) + extension);
-      outcome = SaveNewFile(path, bytes.View());
+      FileError error = FileError::kNone;
+      outcome = SaveNewFile(path, bytes.View(), &error);
+      if (error != FileError::kNone) RecordFileError(error);
       if (outcome != SaveOutcome::kNameTaken) break;
     }
     if (outcome == SaveOutcome::kSaved) {

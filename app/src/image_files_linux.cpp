@@ -31,6 +31,23 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+FileError ErrorOf(int errorNumber) {
+  switch (errorNumber) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return FileError::kDiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ENOENT:
+    case ENOTDIR:
+      return FileError::kNotWritable;
+    default:
+      return FileError::kOther;
+  }
+}
+
 std::mutex& TemporaryMutex() {
   static std::mutex mutex;
   return mutex;
@@ -38,6 +55,23 @@ std::mutex& TemporaryMutex() {
 std::set<std::string>& TemporaryFiles() {
   static std::set<std::string> files;
   return files;
+}
+// Set by RemoveTemporaryFiles: the process is ending, so no new hidden file may appear after
+// the sweep (a worker still running would leave it behind). Guarded by TemporaryMutex().
+bool& TemporariesClosed() {
+  static bool closed = false;
+  return closed;
+}
+
+// mkostemp for a hidden temporary, registered for the exit path; -1 once the sweep has run.
+int MakeTemporary(std::string& pathTemplate) {
+  if (TemporariesClosed()) {
+    errno = EINTR;  // no file error of the folder's own: the process is on its way out
+    return -1;
+  }
+  const int fd = ::mkostemp(pathTemplate.data(), O_CLOEXEC);
+  if (fd >= 0) TemporaryFiles().insert(pathTemplate);
+  return fd;
 }
 
 std::filesystem::path FolderOf(const std::filesystem::path& path) {
@@ -112,7 +146,9 @@ std::optional<SaveOutcome> SaveThroughUnnamedFile(const std::filesystem::path& p
       outcome = SaveOutcome::kNameTaken;
     }
   }
-  ::close(fd);  // an unlinked unnamed file is freed here
+  const int failure = errno;
+  ::close(fd);      // an unlinked unnamed file is freed here
+  errno = failure;  // SaveNewFile's caller learns why from it
   return outcome;
 }
 
@@ -122,12 +158,13 @@ SaveOutcome SaveThroughNamedTemporary(const std::filesystem::path& path, std::st
   {
     // Known to the exit path, which removes it should the process end mid-write.
     std::lock_guard<std::mutex> lock(TemporaryMutex());
-    fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    fd = MakeTemporary(temporary);
     if (fd < 0) return SaveOutcome::kFailed;
-    TemporaryFiles().insert(temporary);
   }
   const bool written = WriteAll(fd, bytes) && ::fchmod(fd, 0644) == 0;
+  int failure = errno;
   const bool closed = ::close(fd) == 0;
+  if (written && !closed) failure = errno;
   SaveOutcome outcome = SaveOutcome::kFailed;
   bool renamed = false;
   if (written && closed) {
@@ -143,20 +180,34 @@ SaveOutcome SaveThroughNamedTemporary(const std::filesystem::path& path, std::st
     } else if (errno == EEXIST) {
       outcome = SaveOutcome::kNameTaken;
     }
+    failure = errno;
     renamed = moved == 0 && !linkedInstead;
   }
   std::lock_guard<std::mutex> lock(TemporaryMutex());
   if (!renamed) ::unlink(temporary.c_str());
   TemporaryFiles().erase(temporary);
+  errno = failure;
   return outcome;
 }
 
 }  // namespace linux_files
 
 SaveOutcome SaveNewFile(const std::filesystem::path& path, std::string_view bytes) {
-  if (path.empty() || !path.has_filename()) return SaveOutcome::kFailed;
-  if (auto outcome = linux_files::SaveThroughUnnamedFile(path, bytes)) return *outcome;
-  return linux_files::SaveThroughNamedTemporary(path, bytes);
+  return SaveNewFile(path, bytes, nullptr);
+}
+
+SaveOutcome SaveNewFile(const std::filesystem::path& path, std::string_view bytes,
+                        FileError* error) {
+  if (error != nullptr) *error = FileError::kNone;
+  SaveOutcome outcome = SaveOutcome::kFailed;
+  errno = ENOENT;  // no usable path: as a missing folder
+  if (!path.empty() && path.has_filename()) {
+    const std::optional<SaveOutcome> unnamed = linux_files::SaveThroughUnnamedFile(path, bytes);
+    outcome = unnamed ? *unnamed : linux_files::SaveThroughNamedTemporary(path, bytes);
+  }
+  // Each way leaves errno as the failing call set it.
+  if (outcome == SaveOutcome::kFailed && error != nullptr) *error = ErrorOf(errno);
+  return outcome;
 }
 
 }  // namespace quorvane
@@ -164,26 +215,6 @@ SaveOutcome SaveNewFile(const std::filesystem::path& path, std::string_view byte
 // ---- pending files --------------------------------------------------------------------------
 
 namespace quorvane {
-namespace {
-
-FileError ErrorOf(int errorNumber) {
-  switch (errorNumber) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return FileError::kDiskFull;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ENOENT:
-    case ENOTDIR:
-      return FileError::kNotWritable;
-    default:
-      return FileError::kOther;
-  }
-}
-
-}  // namespace
 
 std::unique_ptr<PendingFile> PendingFile::Create(const std::filesystem::path& folder,
                                                  FileError* error) {
@@ -194,11 +225,10 @@ std::unique_ptr<PendingFile> PendingFile::Create(const std::filesystem::path& fo
     // The file system refuses unnamed files: a hidden named one, known to the exit path.
     std::string temporary = (file->folder_ / ".quorvane-XXXXXX").string();
     std::lock_guard<std::mutex> lock(TemporaryMutex());
-    file->fd_ = ::mkostemp(temporary.data(), O_CLOEXEC);
+    file->fd_ = MakeTemporary(temporary);
     if (file->fd_ >= 0) {
       ::fchmod(file->fd_, 0644);
       file->temporaryPath_ = temporary;
-      TemporaryFiles().insert(temporary);
     }
   }
   if (file->fd_ < 0) {
@@ -272,6 +302,7 @@ SaveOutcome PendingFile::Publish(const std::filesystem::path& path) {
 
 void RemoveTemporaryFiles() {
   std::lock_guard<std::mutex> lock(TemporaryMutex());
+  TemporariesClosed() = true;
   for (const std::string& path : TemporaryFiles()) ::unlink(path.c_str());
   TemporaryFiles().clear();
 }

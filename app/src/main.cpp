@@ -26,7 +26,9 @@ int QuorvaneWindowMain(int argc, char** argv) {
   window->ShowCentred();
   const int exitCode = application.exec();
 
-  // The window is gone: end at once, whatever the workers are doing. Their pictures are written
-  // to unnamed files, so nothing half-written is left behind; nothing of ours needs cleaning up.
+  // The window is gone: end at once, whatever the workers are doing. Their files are written
+  // to unnamed files where the file system allows, which vanish with the process; elsewhere to
+  // hidden named ones, which are removed here, since _Exit runs no destructor.
+  quorvane::RemoveTemporaryFiles();
   std::_Exit(exitCode);
 }

@@ -182,11 +182,19 @@ MediaResult HttpSession::Get(const MediaRequest& request, MediaSink& sink) {
   MediaResult result;
   if (!StartHttpLibrary()) return result;
   if (state_->handle == nullptr) state_->handle = curl_easy_init();
-  CURL* const handle = state_->handle;
-  if (handle == nullptr) return result;
+  if (state_->handle == nullptr) return result;
   // The connection cache lives in the handle and survives the reset; each request starts from
   // libcurl's defaults, so nothing of the previous request leaks into this one.
-  curl_easy_reset(handle);
+  curl_easy_reset(state_->handle);
+  // A transfer that failed before it began (an address libcurl refuses, such as one with a line
+  // break) leaves its receive buffer behind, and libcurl then refuses every later buffer size:
+  // such a handle could never fetch again. A fresh one takes its place.
+  if (curl_easy_setopt(state_->handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes) != CURLE_OK) {
+    curl_easy_cleanup(state_->handle);
+    state_->handle = curl_easy_init();
+    if (state_->handle == nullptr) return result;
+  }
+  CURL* const handle = state_->handle;
 
   Transfer transfer;
   transfer.handle = handle;

@@ -56,6 +56,10 @@ enum class FileError {
   kOther,
 };
 
+// SaveNewFile, also telling why a save failed (kNone unless the outcome is kFailed).
+SaveOutcome SaveNewFile(const std::filesystem::path& path, std::string_view bytes,
+                        FileError* error);
+
 // A file being written into a folder piece by piece, visible under a name only once Publish
 // links it there. It is unnamed (O_TMPFILE) where the file system allows; elsewhere a hidden
 // ".quorvane-XXXXXX" file that RemoveTemporaryFiles() removes on the way out and the
@@ -95,7 +99,8 @@ class PendingFile {
 
 // Removes every hidden temporary file of this process that is still being written (the
 // fallback of file systems without unnamed files). For the exit path, which ends the process
-// without running destructors; workers may still be running.
+// without running destructors; workers may still be running. From then on no new hidden file
+// is made in this process: a save that would need one fails.
 void RemoveTemporaryFiles();
 
 }  // namespace quorvane

@@ -1,6 +1,7 @@
 // Everything of the test-server library in one include.
 #pragma once
 
+#include "quorvane/testing/fault_server.h"
 #include "quorvane/testing/loopback.h"
 #include "quorvane/testing/nginx_server.h"
 #include "quorvane/testing/raw_server.h"
