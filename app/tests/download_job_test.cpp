@@ -253,7 +253,8 @@ TEST_F(DownloadJobTest, FailsEachPictureWhenTheImageFolderIsMissing) {
       "two.html", {PictureElement(Host() + "/p/a.jpg"), PictureElement(Host() + "/p/b.jpg")}));
   const DownloadSummary summary = Run(window);
   EXPECT_EQ(summary.failed, 2);
-  EXPECT_EQ(window.StatusLog().back(), "1:成功 0，失败 2");
+  // Why nothing could be saved, rather than the bare counts.
+  EXPECT_EQ(window.StatusLog().back(), "1:无法写入图片文件夹");
   EXPECT_FALSE(std::filesystem::exists(folder_));  // the job does not make the folder again
 }
 

@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "job_fixtures.h"
-#include "x_session.h"
 #include "quorvane/app/image_files.h"
 #include "quorvane/testing/test_servers.h"
+#include "x_session.h"
 
 namespace quorvane {
 namespace {
