@@ -34,17 +34,6 @@ constexpr int kMostRedirects = 10;
 constexpr int64_t kShareShownAbove = int64_t{4} << 20;
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 
-int StatusCodeOf(const Text& statusText) {
-  const std::string_view text = statusText.View();
-  if (text.size() < 3 || (text.size() > 3 && text[3] != ' ')) return 0;
-  int code = 0;
-  for (int i = 0; i < 3; ++i) {
-    if (text[i] < '0' || text[i] > '9') return 0;
-    code = code * 10 + (text[i] - '0');
-  }
-  return code;
-}
-
 std::string JoinLines(const std::vector<std::string>& lines) {
   std::string joined;
   for (const std::string& line : lines) {

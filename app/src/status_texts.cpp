@@ -14,18 +14,6 @@ Text T(const char* utf8) { return TextFromUtf8(utf8); }
 
 Text Number(int32_t value) { return Text(std::to_string(value)); }
 
-// The HTTP status code at the start of a status text such as "404 Not Found", or 0.
-int StatusCodeOf(const Text& statusText) {
-  const std::string_view text = statusText.View();
-  if (text.size() < 3 || (text.size() > 3 && text[3] != ' ')) return 0;
-  int code = 0;
-  for (int i = 0; i < 3; ++i) {
-    if (text[i] < '0' || text[i] > '9') return 0;
-    code = code * 10 + (text[i] - '0');
-  }
-  return code >= 100 && code <= 599 ? code : 0;
-}
-
 constexpr int32_t kLargestCount = 9999;
 
 }  // namespace
@@ -57,6 +45,17 @@ Text StatusVerificationNeeded() { return T("需要验证，请稍后再试"); }
 Text StatusShortLinkInvalid() { return T("短链接无效"); }
 Text StatusDiskFull() { return T("磁盘已满"); }
 Text StatusFolderNotWritable() { return T("无法写入图片文件夹"); }
+
+int StatusCodeOf(const Text& statusText) {
+  const std::string_view text = statusText.View();
+  if (text.size() < 3 || (text.size() > 3 && text[3] != ' ')) return 0;
+  int code = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (text[i] < '0' || text[i] > '9') return 0;
+    code = code * 10 + (text[i] - '0');
+  }
+  return code >= 100 && code <= 599 ? code : 0;
+}
 
 Text PageFailureStatus(const Text& page, const Text& statusText) {
   const int code = StatusCodeOf(statusText);

@@ -39,6 +39,10 @@ Text StatusFolderNotWritable();   // "无法写入图片文件夹"
 // status that is no HTTP status) is shown as it is, and an empty one as "获取失败".
 Text PageFailureStatus(const Text& page, const Text& statusText);
 
+// The HTTP status code at the start of the page fetch's status text ("404 Not Found" -> 404);
+// 0 for a numbered failure message, an empty text or a code outside 100..599.
+int StatusCodeOf(const Text& statusText);
+
 // One sample of every text the job can write into part 1, at the largest counts it is meant
 // to show in full (9999 pictures, 100%), each numbered message of the page fetch (700 to 713,
 // no 706) and every outcome; for measuring them against the part.
