@@ -148,7 +148,10 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return 0;
 }
 
-// One cache of connections, TLS sessions and name lookups for every session of the process.
+// One cache of connections and name lookups for every session of the process. TLS sessions
+// are not shared: libcurl 7.88 hands a shared session's certificate stack to OpenSSL while
+// another transfer frees it (ThreadSanitizer sees the race), and kept-open connections make
+// resumption rare anyway.
 CURLSH* SharedMediaCache() {
   static std::mutex locks[CURL_LOCK_DATA_LAST];
   static CURLSH* const share = [] {
@@ -161,7 +164,6 @@ CURLSH* SharedMediaCache() {
         made, CURLSHOPT_UNLOCKFUNC,
         +[](CURL*, curl_lock_data data, void*) { locks[data].unlock(); });
     curl_share_setopt(made, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-    curl_share_setopt(made, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     curl_share_setopt(made, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     return made;
   }();
@@ -258,7 +260,7 @@ MediaResult HttpSession::Get(const MediaRequest& request, MediaSink& sink) {
   set(CURLOPT_XFERINFOFUNCTION, OnProgress);
   set(CURLOPT_XFERINFODATA, &transfer);
   set(CURLOPT_NOPROGRESS, 0L);
-  // Connections, TLS sessions and name lookups are the process's, so the sessions of the next
+  // Connections and name lookups are the process's, so the sessions of the next
   // job go on over the connections this one kept open.
   set(CURLOPT_SHARE, SharedMediaCache());
   TrustStoreReference trust;
