@@ -39,11 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!IsUtf8Name(name)) return 0;
 
   Check(decoded.has_value(), "UTF-8 is not known");
-  std::u16string units(bytes.size() + 1, u'\0');
+  // A byte-order mark at the start names the character set and is dropped, as browsers do: a
+  // UTF-16 mark overrides the name, so only UTF-8's own mark is compared here.
+  std::string_view text = bytes;
+  if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") return 0;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  std::u16string units(text.size() + 1, u'\0');
   int32_t length = 0;
   UErrorCode error = U_ZERO_ERROR;
-  u_strFromUTF8WithSub(units.data(), static_cast<int32_t>(units.size()), &length, bytes.data(),
-                       static_cast<int32_t>(bytes.size()), 0xFFFD, nullptr, &error);
+  u_strFromUTF8WithSub(units.data(), static_cast<int32_t>(units.size()), &length, text.data(),
+                       static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &error);
   if (U_FAILURE(error)) return 0;
   units.resize(static_cast<std::size_t>(length));
   units = units.substr(0, units.find(u'\0'));
