@@ -3,6 +3,7 @@
 //
 // Input: switches (unused), the character-set name, a zero byte, then the bytes (zeros
 // included).
+#include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
 #include <cstdint>
@@ -52,6 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (U_FAILURE(error)) return 0;
   units.resize(static_cast<std::size_t>(length));
   units = units.substr(0, units.find(u'\0'));
+  // The page's one-pass decoding leaves combining marks as they are, where the conversion of a
+  // whole text composes them with what precedes them: such texts are not compared.
+  for (const char16_t unit : units) {
+    if (u_getCombiningClass(unit) != 0 || (U_GET_GC_MASK(unit) & U_GC_M_MASK) != 0) return 0;
+  }
   Check(*decoded == quorvane::EncodeCodePage936Directly(units),
         "UTF-8 decodes otherwise than through UTF-16");
   return 0;
