@@ -48,21 +48,9 @@ class MountNamespaceEnvironment : public ::testing::Environment {
 ::testing::Environment* const mounts =
     ::testing::AddGlobalTestEnvironment(new MountNamespaceEnvironment);
 
-class FaultServerEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(server.Start(&error)) << error;
-    // Longer than any job's timeout here, so a stall is always ended by the client.
-    server.SetStallLimit(30s);
-  }
-  void TearDown() override { server.Stop(); }
-  FaultServer server;
-};
-FaultServerEnvironment* const faults = static_cast<FaultServerEnvironment*>(
-    ::testing::AddGlobalTestEnvironment(new FaultServerEnvironment));
+qt::FaultServerEnvironment* const faults = qt::AddEnvironment(new qt::FaultServerEnvironment);
 
-FaultServer& Server() { return faults->server; }
+FaultServer& Server() { return faults->server(); }
 
 // The job's limit in seconds for the fault tests: every stall ends within it.
 constexpr int32_t kTimeoutSeconds = 2;

@@ -34,20 +34,9 @@ using qt::FaultServer;
 constexpr int kJobs = 50;
 constexpr int32_t kTimeoutSeconds = 2;
 
-class FaultServerEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(server.Start(&error)) << error;
-    server.SetStallLimit(30s);
-  }
-  void TearDown() override { server.Stop(); }
-  FaultServer server;
-};
-FaultServerEnvironment* const faults = static_cast<FaultServerEnvironment*>(
-    ::testing::AddGlobalTestEnvironment(new FaultServerEnvironment));
+qt::FaultServerEnvironment* const faults = qt::AddEnvironment(new qt::FaultServerEnvironment);
 
-FaultServer& Server() { return faults->server; }
+FaultServer& Server() { return faults->server(); }
 
 int OpenDescriptors() {
   int count = 0;

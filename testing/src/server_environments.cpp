@@ -1,5 +1,7 @@
 #include "quorvane/testing/server_environments.h"
 
+#include <chrono>
+
 #include <utility>
 
 namespace quorvane::testing {
@@ -34,5 +36,13 @@ void RawServerEnvironment::SetUp() {
 }
 
 void RawServerEnvironment::TearDown() { server_.Stop(); }
+
+void FaultServerEnvironment::SetUp() {
+  std::string error;
+  if (!server_.Start(&error)) GTEST_FAIL() << error;
+  server_.SetStallLimit(std::chrono::seconds(30));
+}
+
+void FaultServerEnvironment::TearDown() { server_.Stop(); }
 
 }  // namespace quorvane::testing

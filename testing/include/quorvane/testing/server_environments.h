@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include "quorvane/testing/fault_server.h"
 #include "quorvane/testing/nginx_server.h"
 #include "quorvane/testing/raw_server.h"
 #include "quorvane/testing/tiny_proxy.h"
@@ -70,6 +71,18 @@ class RawServerEnvironment : public ::testing::Environment {
 
  private:
   RawServer server_;
+};
+
+// The fault server, its stalls longer than any job's timeout in the tests that use it, so that
+// a stall is always ended by the client.
+class FaultServerEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override;
+  void TearDown() override;
+  FaultServer& server() { return server_; }
+
+ private:
+  FaultServer server_;
 };
 
 // ::testing::AddGlobalTestEnvironment keeping the environment's own type.
