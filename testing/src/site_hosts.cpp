@@ -14,11 +14,12 @@
 #include <random>
 #include <sstream>
 
+#include "quorvane/testing/system_authorities.h"
+
 namespace quorvane::testing {
 namespace {
 
 constexpr const char* kHostsFile = "/etc/hosts";
-constexpr const char* kBundleFile = "/etc/ssl/certs/ca-certificates.crt";
 
 std::string ReadAll(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -78,16 +79,13 @@ bool EnterPrivateHosts(const std::vector<std::string>& names, const std::string&
   std::string hosts = ReadAll(kHostsFile);
   if (!hosts.empty() && hosts.back() != '\n') hosts += '\n';
   for (const std::string& name : names) hosts += address + " " + name + "\n";
-  std::string bundle = ReadAll(kBundleFile);
-  if (!bundle.empty() && bundle.back() != '\n') bundle += '\n';
-  bundle += ReadAll(caCertificateFile);
   const std::string hostsCopy = std::string(directory) + "/hosts";
-  const std::string bundleCopy = std::string(directory) + "/ca-certificates.crt";
-  if (!WriteAll(hostsCopy, hosts) || !WriteAll(bundleCopy, bundle)) {
-    *error = "writing the private hosts and bundle failed";
+  if (!WriteAll(hostsCopy, hosts)) {
+    *error = "writing the private hosts failed";
     return false;
   }
-  return BindOver(hostsCopy, kHostsFile, error) && BindOver(bundleCopy, kBundleFile, error);
+  return BindOver(hostsCopy, kHostsFile, error) &&
+         MountSystemAuthorities(directory, caCertificateFile, AuthorityPlaces{}, error);
 }
 
 bool SiteServer::Start(const SiteConfig& site, std::string* error) {

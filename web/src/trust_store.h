@@ -17,8 +17,12 @@ class TrustStoreReference {
   void* store = nullptr;
 };
 
-// Sets handle up to verify servers against the shared store (the system's bundle, plus the
-// extra authorities of SetExtraTrustedAuthorities when set) instead of loading a bundle itself.
+// Sets handle up to verify servers against the shared store instead of loading a bundle itself.
+// The store: the system's authorities, read one by one as chains ask for them from the hashed
+// directory /etc/ssl/certs (what update-ca-certificates keeps beside the bundle), or from the
+// bundle /etc/ssl/certs/ca-certificates.crt when the directory has no hash links; with extra
+// authorities set (SetExtraTrustedAuthorities), the system's bundle and those. Verifications
+// against it run one at a time.
 // False when the TLS library cannot take a store of ours: the handle then loads its own as
 // usual, which verifies just the same.
 bool UseSharedTrustStore(CURL* handle, TrustStoreReference* reference);

@@ -5,6 +5,10 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <dirent.h>
+
+#include <cctype>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -15,6 +19,29 @@ namespace quorvane {
 namespace {
 
 constexpr const char* kSystemBundle = "/etc/ssl/certs/ca-certificates.crt";
+// The same authorities one file each, under links named by their subject's hash.
+constexpr const char* kSystemDirectory = "/etc/ssl/certs";
+
+// Whether directory holds at least one link named as OpenSSL's hashed lookup expects
+// ("3513523f.0": eight hex digits, a dot, a number).
+bool HasHashLinks(const char* directory) {
+  DIR* listing = ::opendir(directory);
+  if (listing == nullptr) return false;
+  bool found = false;
+  while (!found) {
+    const dirent* entry = ::readdir(listing);
+    if (entry == nullptr) break;
+    const char* name = entry->d_name;
+    if (std::strlen(name) < 10 || name[8] != '.' ||
+        std::isdigit(static_cast<unsigned char>(name[9])) == 0)
+      continue;
+    found = true;
+    for (int i = 0; i < 8 && found; ++i)
+      found = std::isxdigit(static_cast<unsigned char>(name[i])) != 0;
+  }
+  ::closedir(listing);
+  return found;
+}
 
 std::mutex& StoreMutex() {
   static std::mutex mutex;
@@ -36,7 +63,10 @@ X509_STORE* BuildStore(const std::string& pemBundle) {
   if (store == nullptr) return nullptr;
   bool loaded = false;
   if (pemBundle.empty()) {
-    loaded = X509_STORE_load_file(store, kSystemBundle) == 1;
+    // The hashed directory gives each authority when a chain asks for it: parsing the whole
+    // bundle first would cost more than a loopback transfer. Without its links, the bundle.
+    loaded = HasHashLinks(kSystemDirectory) ? X509_STORE_load_path(store, kSystemDirectory) == 1
+                                            : X509_STORE_load_file(store, kSystemBundle) == 1;
   } else {
     BIO* bio = BIO_new_mem_buf(pemBundle.data(), static_cast<int>(pemBundle.size()));
     STACK_OF(X509_INFO)* infos =
@@ -65,9 +95,21 @@ X509_STORE* BuildStore(const std::string& pemBundle) {
   return store;
 }
 
+// One verification at a time: the hashed directory adds authorities to the shared store while
+// a verification runs, and OpenSSL fills a new certificate's extension cache on first use
+// while other threads would read it without the certificate's lock. A verification takes well
+// under a millisecond.
+int VerifyOneAtATime(X509_STORE_CTX* verification, void*) {
+  static std::mutex mutex;
+  std::lock_guard<std::mutex> lock(mutex);
+  return X509_verify_cert(verification);
+}
+
 CURLcode OnSslContext(CURL*, void* context, void* store) {
+  SSL_CTX* sslContext = static_cast<SSL_CTX*>(context);
   // The context takes its own reference.
-  SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(context), static_cast<X509_STORE*>(store));
+  SSL_CTX_set1_cert_store(sslContext, static_cast<X509_STORE*>(store));
+  SSL_CTX_set_cert_verify_callback(sslContext, VerifyOneAtATime, nullptr);
   return CURLE_OK;
 }
 

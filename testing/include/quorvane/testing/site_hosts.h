@@ -4,7 +4,9 @@
 // EnterPrivateHosts puts the calling thread (and every thread and process it starts later) in a
 // mount namespace of its own (unshare(CLONE_NEWNS), needs root), then bind-mounts over
 //   /etc/hosts                              a copy that maps the names to one loopback address
-//   /etc/ssl/certs/ca-certificates.crt      the system's bundle plus the test CA
+//   /etc/ssl/certs                          the system's authorities plus the test CA, in the
+//                                           bundle and the hashed directory alike
+//                                           (MountSystemAuthorities)
 // Nothing outside the process sees either. Call it on the main thread before other threads
 // that resolve names start (SiteEnvironment does, in its SetUp).
 //
