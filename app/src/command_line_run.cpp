@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -20,6 +21,7 @@
 #include "quorvane/app/command_line.h"
 #include "quorvane/app/download_job.h"
 #include "quorvane/app/memory_policy.h"
+#include "quorvane/app/status_texts.h"
 #include "quorvane/site/pasted_address.h"
 #include "quorvane/text/code_page.h"
 #include "quorvane/web/web_request.h"
@@ -146,22 +148,71 @@ struct NoteOutcome {
   bool ok = false;
 };
 
-NoteOutcome RunNote(const std::string& input, const CommandLineOptions& options,
-                    const std::string& prefix, bool live) {
-  NoteOutcome outcome;
-  const PastedAddress pasted = ReadPastedText(input);
-  outcome.address = pasted.address;
-  if (pasted.kind == PastedKind::kSitePage || pasted.kind == PastedKind::kOther) {
-    outcome.status = pasted.kind == PastedKind::kSitePage ? kNotANotePage : kNotTheSite;
-    return outcome;
-  }
-  NoteProgress window(pasted.address, prefix, live);
+DownloadSettings SettingsOf(const CommandLineOptions& options) {
   DownloadSettings settings;
   settings.imageFolder = options.outputFolder;
   settings.proxy = TextFromUtf8(options.proxy);
   settings.cookies = TextFromUtf8(options.cookies);
   settings.timeoutSeconds = options.timeoutSeconds;
-  outcome.summary = DownloadImages(window, settings);
+  return settings;
+}
+
+// Only the site's notes and short links are fetched: anything else is refused by name.
+bool IsNoteAddress(const PastedAddress& pasted) {
+  return pasted.kind == PastedKind::kNotePage || pasted.kind == PastedKind::kShortLink;
+}
+
+// The page of a note fetched on a thread of its own, while the note before it saves its items.
+class PageAhead {
+ public:
+  // Starts fetching; when no thread can be started, Take fetches it then.
+  void Start(const PastedAddress& pasted, const DownloadSettings& settings) {
+    address_ = pasted.address;
+    settings_ = settings;
+    try {
+      page_ = std::async(std::launch::async, FetchNotePage, TextFromUtf8(address_), settings_);
+    } catch (const std::system_error&) {
+      page_ = {};
+    }
+    started_ = true;
+  }
+  // The page of address when it is the one started; false otherwise (nothing started for it).
+  bool Take(const std::string& address, NotePage* page) {
+    if (!started_ || address != address_) return false;
+    started_ = false;
+    *page = page_.valid() ? page_.get() : FetchNotePage(TextFromUtf8(address_), settings_);
+    return true;
+  }
+
+ private:
+  bool started_ = false;
+  std::string address_;
+  DownloadSettings settings_;
+  std::future<NotePage> page_;
+};
+
+// Runs one note; with next given, its page is fetched while this note's items download.
+NoteOutcome RunNote(const std::string& input, const DownloadSettings& settings,
+                    const std::string& prefix, bool live, PageAhead& ahead,
+                    const std::string* next) {
+  NoteOutcome outcome;
+  const PastedAddress pasted = ReadPastedText(input);
+  outcome.address = pasted.address;
+  if (!IsNoteAddress(pasted)) {
+    outcome.status = pasted.kind == PastedKind::kSitePage ? kNotANotePage : kNotTheSite;
+    return outcome;
+  }
+  NoteProgress window(pasted.address, prefix, live);
+  NotePage page;
+  if (!ahead.Take(pasted.address, &page)) {
+    window.SetStatusPart(1, StatusFetchingPage());
+    page = FetchNotePage(TextFromUtf8(pasted.address), settings);
+  }
+  if (next != nullptr) {
+    const PastedAddress nextPasted = ReadPastedText(*next);
+    if (IsNoteAddress(nextPasted)) ahead.Start(nextPasted, settings);
+  }
+  outcome.summary = SaveNotePage(window, settings, page);
   const DownloadSummary& summary = outcome.summary;
   if (!summary.address.empty()) outcome.address = summary.address;
   outcome.noteId = !summary.noteId.empty() ? summary.noteId : NoteIdOfAddress(outcome.address);
@@ -251,10 +302,13 @@ int CommandLineMain(int argc, char** argv) {
 
   const bool live = !options.quiet && ::isatty(STDERR_FILENO) == 1;
   const std::string count = std::to_string(inputs.size());
+  const DownloadSettings settings = SettingsOf(options);
+  PageAhead ahead;
   bool allOk = true;
   for (size_t i = 0; i < inputs.size(); ++i) {
     const std::string prefix = "note " + std::to_string(i + 1) + "/" + count;
-    const NoteOutcome outcome = RunNote(inputs[i], options, prefix, live);
+    const std::string* next = i + 1 < inputs.size() ? &inputs[i + 1] : nullptr;
+    const NoteOutcome outcome = RunNote(inputs[i], settings, prefix, live, ahead, next);
     allOk = allOk && outcome.ok;
 
     // The outcome line first: it ends the note's progress line on the terminal, which the

@@ -43,6 +43,78 @@ std::string JoinLines(const std::vector<std::string>& lines) {
   return joined;
 }
 
+WebRequestOptions PageOptions(const DownloadSettings& settings, Text* statusText, ByteSet* bytes) {
+  WebRequestOptions options;
+  options.StatusText = statusText;
+  options.ResponseBytes = bytes;
+  options.ProxyAddress = settings.proxy;
+  options.TimeoutSeconds = settings.timeoutSeconds;
+  return options;
+}
+
+// An address that is not the site's goes to the page fetch exactly as pasted, which follows its
+// redirects itself.
+void FetchPlainPage(const Text& address, const DownloadSettings& settings, NotePage* page) {
+  Text statusText;
+  page->text = WebRequest(address, PageOptions(settings, &statusText, &page->bytes));
+  page->address = TextToUtf8(address);
+  page->failure = PageFailureStatus(page->text, statusText);
+}
+
+// The site's pages with a browser's header lines, redirects followed here so that the job sees
+// where they lead: a short link to its note, a note to the verification page or the home page.
+void FetchSitePage(const PastedAddress& pasted, const DownloadSettings& settings, NotePage* page) {
+  Text cookies = settings.cookies;
+  std::string address = pasted.address;
+  Text statusText;
+  for (int hop = 0;; ++hop) {
+    Text location;
+    statusText = Text();
+    page->bytes = ByteSet();
+    WebRequestOptions options = PageOptions(settings, &statusText, &page->bytes);
+    options.ExtraHeaders = Text(JoinLines(BrowserPageHeaderLines()));
+    options.NoRedirect = true;
+    options.RedirectLocation = &location;
+    // Cookies the site sets on the way travel on, as a browser's would.
+    options.RequestCookies = &cookies;
+    page->text = WebRequest(Text(address), options);
+    page->address = address;
+    const int code = StatusCodeOf(statusText);
+    if (code == 461 || IsVerificationAddress(address)) {
+      page->failure = StatusVerificationNeeded();
+      return;
+    }
+    const bool redirect = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
+    if (!redirect || location.Empty()) break;
+    const std::string next = ResolveLocation(address, location.View());
+    if (next.empty() || hop >= kMostRedirects) {
+      page->failure = pasted.kind == PastedKind::kShortLink ? StatusShortLinkInvalid()
+                                                            : PageFailureStatus(Text(), statusText);
+      return;
+    }
+    if (IsVerificationAddress(next)) {
+      page->failure = StatusVerificationNeeded();
+      return;
+    }
+    address = next;
+  }
+
+  const bool onNote = !NoteIdOfAddress(address).empty();
+  if (pasted.kind == PastedKind::kShortLink && !onNote) {
+    page->failure = StatusShortLinkInvalid();
+    return;
+  }
+  if (pasted.kind == PastedKind::kNotePage && !onNote && IsSiteHost(HostOfAddress(address))) {
+    // The site sends notes it will not show to its home page.
+    page->failure = StatusNoteMissing();
+    return;
+  }
+  const Text failure = PageFailureStatus(page->text, statusText);
+  if (!failure.Empty()) {
+    page->failure = StatusCodeOf(statusText) == 404 && onNote ? StatusNoteMissing() : failure;
+  }
+}
+
 // One job's state shared by its steps (and, on the state path, its download threads).
 class Job {
  public:
@@ -54,32 +126,16 @@ class Job {
     folderKnown_ = !settings.imageFolder.empty() || !runDirectory.empty();
   }
 
-  DownloadSummary Run();
+  DownloadSummary Run(const NotePage& page);
 
  private:
-  struct Page {
-    Text text;      // in code page 936, for the element pattern
-    ByteSet bytes;  // as received, for the state script
-    std::string address;
-  };
-
   void Status(const Text& text) {
     std::lock_guard<std::mutex> lock(statusMutex_);
     summary_.status = text;
     window_.SetStatusPart(kProgressPart, text);
   }
   Text DrawName() const { return settings_.drawName ? settings_.drawName() : RandomLetters(15, 2); }
-  WebRequestOptions PageOptions(Text* statusText, ByteSet* bytes) const {
-    WebRequestOptions options;
-    options.StatusText = statusText;
-    options.ResponseBytes = bytes;
-    options.ProxyAddress = settings_.proxy;
-    options.TimeoutSeconds = settings_.timeoutSeconds;
-    return options;
-  }
 
-  bool FetchPlainPage(const Text& address, Page* page);
-  bool FetchSitePage(const PastedAddress& pasted, Page* page);
   void SaveElementPictures(RegexObject& matcher, int32_t count);
   void SaveNoteItems(const NoteState& note, const std::string& pageAddress);
   void RecordFileError(FileError error) {
@@ -96,85 +152,12 @@ class Job {
   DownloadSummary summary_;
 };
 
-// An address that is not the site's goes to the page fetch exactly as pasted, which follows its
-// redirects itself.
-bool Job::FetchPlainPage(const Text& address, Page* page) {
-  Text statusText;
-  page->text = WebRequest(address, PageOptions(&statusText, &page->bytes));
-  page->address = TextToUtf8(address);
-  const Text failure = PageFailureStatus(page->text, statusText);
-  if (!failure.Empty()) {
-    Status(failure);
-    return false;
-  }
-  return true;
-}
-
-// The site's pages with a browser's header lines, redirects followed here so that the job sees
-// where they lead: a short link to its note, a note to the verification page or the home page.
-bool Job::FetchSitePage(const PastedAddress& pasted, Page* page) {
-  Text cookies = settings_.cookies;
-  std::string address = pasted.address;
-  Text statusText;
-  for (int hop = 0;; ++hop) {
-    Text location;
-    statusText = Text();
-    page->bytes = ByteSet();
-    WebRequestOptions options = PageOptions(&statusText, &page->bytes);
-    options.ExtraHeaders = Text(JoinLines(BrowserPageHeaderLines()));
-    options.NoRedirect = true;
-    options.RedirectLocation = &location;
-    // Cookies the site sets on the way travel on, as a browser's would.
-    options.RequestCookies = &cookies;
-    page->text = WebRequest(Text(address), options);
-    page->address = address;
-    const int code = StatusCodeOf(statusText);
-    if (code == 461 || IsVerificationAddress(address)) {
-      Status(StatusVerificationNeeded());
-      return false;
-    }
-    const bool redirect = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
-    if (!redirect || location.Empty()) break;
-    const std::string next = ResolveLocation(address, location.View());
-    if (next.empty() || hop >= kMostRedirects) {
-      Status(pasted.kind == PastedKind::kShortLink ? StatusShortLinkInvalid()
-                                                   : PageFailureStatus(Text(), statusText));
-      return false;
-    }
-    if (IsVerificationAddress(next)) {
-      Status(StatusVerificationNeeded());
-      return false;
-    }
-    address = next;
-  }
-
-  const bool onNote = !NoteIdOfAddress(address).empty();
-  if (pasted.kind == PastedKind::kShortLink && !onNote) {
-    Status(StatusShortLinkInvalid());
-    return false;
-  }
-  if (pasted.kind == PastedKind::kNotePage && !onNote && IsSiteHost(HostOfAddress(address))) {
-    // The site sends notes it will not show to its home page.
-    Status(StatusNoteMissing());
-    return false;
-  }
-  const Text failure = PageFailureStatus(page->text, statusText);
-  if (!failure.Empty()) {
-    Status(StatusCodeOf(statusText) == 404 && onNote ? StatusNoteMissing() : failure);
-    return false;
-  }
-  return true;
-}
-
-DownloadSummary Job::Run() {
-  const Text pasted = window_.ReadAddress();
-  Status(StatusFetchingPage());
-  const PastedAddress site = ReadPastedText(TextToUtf8(pasted));
-  Page page;
-  const bool fetched =
-      site.kind == PastedKind::kOther ? FetchPlainPage(pasted, &page) : FetchSitePage(site, &page);
+DownloadSummary Job::Run(const NotePage& page) {
   summary_.address = page.address;
-  if (!fetched) return summary_;
+  if (!page.failure.Empty()) {
+    Status(page.failure);
+    return summary_;
+  }
   summary_.pageFetched = true;
 
   RegexObject matcher;
@@ -453,8 +436,26 @@ void Job::Finish() {
 
 }  // namespace
 
+NotePage FetchNotePage(const Text& pasted, const DownloadSettings& settings) {
+  NotePage page;
+  const PastedAddress site = ReadPastedText(TextToUtf8(pasted));
+  if (site.kind == PastedKind::kOther) {
+    FetchPlainPage(pasted, settings, &page);
+  } else {
+    FetchSitePage(site, settings, &page);
+  }
+  return page;
+}
+
+DownloadSummary SaveNotePage(JobWindow& window, const DownloadSettings& settings,
+                             const NotePage& page) {
+  return Job(window, settings).Run(page);
+}
+
 DownloadSummary DownloadImages(JobWindow& window, const DownloadSettings& settings) {
-  return Job(window, settings).Run();
+  const Text pasted = window.ReadAddress();
+  window.SetStatusPart(kProgressPart, StatusFetchingPage());
+  return SaveNotePage(window, settings, FetchNotePage(pasted, settings));
 }
 
 }  // namespace quorvane

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -409,6 +410,48 @@ TEST_F(CommandLineTest, FailedNotesAreNamedAndTheRunGoesOn) {
     EXPECT_EQ(request.target.find("/user/profile/5f0000000000000001c0ffee?"), std::string::npos);
     EXPECT_EQ(request.target.find("search_result"), std::string::npos);
   }
+}
+
+// The next note's page is fetched while this note's items download, and every page once: the
+// first note's video comes slowly (paced by nginx), and the second note's page is answered
+// before it ends. Its result and order are those of a run one note after another.
+TEST_F(CommandLineTest, TheNextPageComesWhileThisNoteDownloads) {
+  auto& server = site->server();
+  ASSERT_TRUE(
+      server.WriteFile("sns-video-bd.xhscdn.com/paced/ahead.mp4", apptest::Mp4Bytes(1 << 20, 52)));
+  ASSERT_TRUE(server.WriteFile(
+      std::string("www.xiaohongshu.com/explore/") + apptest::kPacedVideoNoteId,
+      apptest::VideoNotePageWithStream("https://sns-video-bd.xhscdn.com/paced/ahead.mp4",
+                                       apptest::kPacedVideoNoteId)));
+  const std::string pacedNote =
+      apptest::NoteAddress("www.xiaohongshu.com", apptest::kPacedVideoNoteId);
+  const ProgramRun run = Run({"--json", pacedNote, PictureNote(), VideoNote()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 3u) << run.out;
+  const char* const noteIds[] = {apptest::kPacedVideoNoteId, apptest::kPictureNoteId,
+                                 apptest::kVideoNoteId};
+  for (size_t i = 0; i < 3; ++i) {
+    const nlohmann::json note = nlohmann::json::parse(lines[i], nullptr, false);
+    ASSERT_TRUE(note.is_object()) << lines[i];
+    EXPECT_EQ(note.value("note_id", ""), noteIds[i]);
+    EXPECT_EQ(note.value("ok", false), true);
+  }
+
+  // nginx logs a request when its answer is sent: in that order.
+  std::vector<std::string> targets;
+  for (const auto& request : server.TakeReceivedRequests(0, 200ms)) {
+    targets.push_back(request.target.substr(0, request.target.find('?')));
+  }
+  const auto position = [&](const std::string& target) {
+    return std::find(targets.begin(), targets.end(), target) - targets.begin();
+  };
+  for (const char* noteId : noteIds) {
+    SCOPED_TRACE(noteId);
+    EXPECT_EQ(std::count(targets.begin(), targets.end(), std::string("/explore/") + noteId), 1);
+  }
+  EXPECT_LT(position(std::string("/explore/") + apptest::kPictureNoteId),
+            position("/paced/ahead.mp4"));
 }
 
 // One picture that cannot be had at all: the others are saved, the note counts as failed.

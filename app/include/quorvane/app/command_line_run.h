@@ -1,6 +1,7 @@
 // The program without its window: the notes named on the command line (or in an input file),
-// one after another, each saved as the window's job saves it, into one folder. Free of Qt, so
-// that it runs where no display is.
+// one after another, each saved as the window's job saves it, into one folder; the next note's
+// page is fetched while a note's items download (when that next input is a note at all). Free
+// of Qt, so that it runs where no display is.
 //
 // Standard output carries only results: the saved files' paths, one per line, or with --json
 // one JSON object per note and line:

@@ -30,6 +30,7 @@
 #include "quorvane/app/image_files.h"
 #include "quorvane/app/job_window.h"
 #include "quorvane/app/status_texts.h"
+#include "quorvane/text/byte_set.h"
 #include "quorvane/text/text.h"
 
 namespace quorvane {
@@ -74,5 +75,24 @@ struct DownloadSummary {
 };
 
 DownloadSummary DownloadImages(JobWindow& window, const DownloadSettings& settings = {});
+
+// DownloadImages in its two steps, for a caller that fetches the next note's page while this
+// note's items download (the command line). DownloadImages is ReadAddress, the status
+// "正在获取页面...", then SaveNotePage(window, settings, FetchNotePage(pasted, settings)).
+struct NotePage {
+  // Why the page cannot be read, in the status bar's words; empty when a page arrived to read.
+  Text failure{};
+  std::string address{};  // after the site's redirects (UTF-8)
+  Text text{};            // the page as text in code page 936, for the picture elements
+  ByteSet bytes{};        // the page as received, for the state script
+};
+
+// Fetches the page of what was pasted (the site's redirects followed as DownloadImages does).
+// Touches no window and no file; safe on any thread, beside a running SaveNotePage.
+NotePage FetchNotePage(const Text& pasted, const DownloadSettings& settings = {});
+
+// The rest of the job on a fetched page: the failure, or the note's items saved.
+DownloadSummary SaveNotePage(JobWindow& window, const DownloadSettings& settings,
+                             const NotePage& page);
 
 }  // namespace quorvane
