@@ -258,28 +258,39 @@ bool PendingFile::Write(std::string_view bytes) {
   if (firstBytes_.size() < 32) {
     firstBytes_.append(bytes.substr(0, 32 - firstBytes_.size()));
   }
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return Fail(errno);
-    }
-    size_ += written;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
+  gathered_.append(bytes);
+  size_ += static_cast<int64_t>(bytes.size());
+  if (gathered_.size() < kGatheredBytes) return true;
+  // Whole pages out, the rest kept for the next piece.
+  const size_t whole = gathered_.size() / kPageBytes * kPageBytes;
+  if (!WriteAll(fd_, std::string_view(gathered_).substr(0, whole))) return Fail(errno);
+  gathered_.erase(0, whole);
+  return true;
+}
+
+bool PendingFile::WriteGathered() {
+  if (error_ != FileError::kNone) return false;
+  if (!WriteAll(fd_, gathered_)) return Fail(errno);
+  // The buffer's memory goes too: a finished file may wait a while for its turn.
+  std::string().swap(gathered_);
   return true;
 }
 
 bool PendingFile::Truncate() {
   if (error_ != FileError::kNone) return false;
-  if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) return Fail(errno);
+  const bool onDisk = size_ > static_cast<int64_t>(gathered_.size());
+  gathered_.clear();
   size_ = 0;
   firstBytes_.clear();
+  // A file with nothing on disk is left alone: on ext4 a truncation to zero marks the file for
+  // a flush of all its delayed blocks when it is closed, in the closing thread (some 100 ms for
+  // 256 MiB).
+  if (onDisk && (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0)) return Fail(errno);
   return true;
 }
 
 SaveOutcome PendingFile::Publish(const std::filesystem::path& path) {
-  if (error_ != FileError::kNone || path.empty() || !path.has_filename()) {
+  if (error_ != FileError::kNone || path.empty() || !path.has_filename() || !WriteGathered()) {
     return SaveOutcome::kFailed;
   }
   int linked;

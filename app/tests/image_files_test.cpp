@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -229,6 +230,56 @@ TEST_F(SaveNewFileTest, ProcessEndingMidWriteLeavesNothing) {
   if (!names.empty()) {
     EXPECT_EQ(names, std::vector<std::string>{"big.jpg"});
     EXPECT_EQ(fs::file_size(folder_ / "big.jpg"), 256u << 20);
+  }
+}
+
+// A pending file holds exactly what was written since it was last truncated, whatever the
+// sizes of the pieces (they gather in memory and go out in whole pages), under every name it
+// is published at; Size and FirstBytes follow along.
+TEST(PendingFileTest, PublishesExactlyTheBytesWrittenSinceTheLastTruncate) {
+  constexpr size_t kTruncate = 0;  // a piece of size 0 stands for Truncate()
+  struct Row {
+    const char* label;
+    std::vector<size_t> pieces;
+  };
+  const Row rows[] = {
+      {"nothing", {}},
+      {"one small piece", {5}},
+      {"odd pieces across several pages and gatherings",
+       {1, 4095, 70000, 16383, 16383, 16383, 16383, 65536, 3, 131072, 4097}},
+      {"truncated while all of it was gathered", {100, kTruncate, 7, 9000}},
+      {"truncated with bytes on disk, then a shorter file", {70000, 70000, kTruncate, 20}},
+      {"truncated at the end", {70000, kTruncate}},
+  };
+  testing::TempDirectory temp("quorvane-pending");
+  const std::string source = PictureBytes(1 << 20, 7);
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    FileError error = FileError::kOther;
+    const std::unique_ptr<PendingFile> file = PendingFile::Create(temp.Path(), &error);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(error, FileError::kNone);
+    std::string expected;
+    size_t offset = 0;
+    for (const size_t piece : row.pieces) {
+      if (piece == kTruncate) {
+        ASSERT_TRUE(file->Truncate());
+        expected.clear();
+        continue;
+      }
+      const std::string_view bytes = std::string_view(source).substr(offset, piece);
+      offset += piece;
+      ASSERT_TRUE(file->Write(bytes));
+      expected.append(bytes);
+    }
+    EXPECT_EQ(file->Size(), static_cast<int64_t>(expected.size()));
+    EXPECT_EQ(file->FirstBytes(), std::string_view(expected).substr(0, 32));
+    for (int name = 0; name < 2; ++name) {
+      const fs::path path = fs::path(temp.Path()) / ("p" + std::to_string(n++) + ".jpg");
+      ASSERT_EQ(file->Publish(path), SaveOutcome::kSaved);
+      EXPECT_TRUE(testing::ReadWholeFile(path.string()) == expected) << path;
+    }
   }
 }
 

@@ -10,29 +10,15 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <random>
-#include <sstream>
 
+#include "quorvane/testing/loopback.h"
 #include "quorvane/testing/system_authorities.h"
 
 namespace quorvane::testing {
 namespace {
 
 constexpr const char* kHostsFile = "/etc/hosts";
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-bool WriteAll(const std::string& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << bytes;
-  return static_cast<bool>(file);
-}
 
 bool BindOver(const std::string& source, const char* target, std::string* error) {
   if (::mount(source.c_str(), target, nullptr, MS_BIND, nullptr) != 0) {
@@ -76,11 +62,11 @@ bool EnterPrivateHosts(const std::vector<std::string>& names, const std::string&
     *error = "no temporary directory";
     return false;
   }
-  std::string hosts = ReadAll(kHostsFile);
+  std::string hosts = ReadWholeFile(kHostsFile);
   if (!hosts.empty() && hosts.back() != '\n') hosts += '\n';
   for (const std::string& name : names) hosts += address + " " + name + "\n";
   const std::string hostsCopy = std::string(directory) + "/hosts";
-  if (!WriteAll(hostsCopy, hosts)) {
+  if (!WriteWholeFile(hostsCopy, hosts)) {
     *error = "writing the private hosts failed";
     return false;
   }

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
+
+#include "quorvane/testing/loopback.h"
 
 namespace quorvane::testing {
 namespace {
@@ -21,19 +21,6 @@ namespace fs = std::filesystem;
 constexpr const char* kSystemDirectory = "/etc/ssl/certs";
 constexpr const char* kBundleName = "ca-certificates.crt";
 constexpr const char* kTestAuthorityName = "quorvane-test-ca.pem";
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-bool WriteAll(const fs::path& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << bytes;
-  return static_cast<bool>(file);
-}
 
 // "3513523f.0": the name OpenSSL's hashed lookup opens.
 bool IsHashLinkName(const std::string& name) {
@@ -84,19 +71,20 @@ bool MountSystemAuthorities(const std::string& scratchDirectory,
     return false;
   }
 
-  const std::string authority = ReadAll(caCertificateFile);
-  std::string bundle = ReadAll(fs::path(kSystemDirectory) / kBundleName);
+  const std::string authority = ReadWholeFile(caCertificateFile);
+  std::string bundle = ReadWholeFile(std::string(kSystemDirectory) + "/" + kBundleName);
   if (places.inBundle) {
     if (!bundle.empty() && bundle.back() != '\n') bundle += '\n';
     bundle += authority;
   }
-  if (authority.empty() || !WriteAll(copy / kBundleName, bundle)) {
+  if (authority.empty() || !WriteWholeFile((copy / kBundleName).string(), bundle)) {
     *error = "writing the private bundle failed";
     return false;
   }
   if (places.inHashedDirectory) {
     std::string hash;
-    if (!WriteAll(copy / kTestAuthorityName, authority) || !SubjectHash(caCertificateFile, &hash)) {
+    if (!WriteWholeFile((copy / kTestAuthorityName).string(), authority) ||
+        !SubjectHash(caCertificateFile, &hash)) {
       *error = "reading the test CA's subject hash failed";
       return false;
     }

@@ -63,7 +63,9 @@ SaveOutcome SaveNewFile(const std::filesystem::path& path, std::string_view byte
 // A file being written into a folder piece by piece, visible under a name only once Publish
 // links it there. It is unnamed (O_TMPFILE) where the file system allows; elsewhere a hidden
 // ".quorvane-XXXXXX" file that RemoveTemporaryFiles() removes on the way out and the
-// destructor removes otherwise. Not thread-safe; one writer at a time.
+// destructor removes otherwise. Written pieces gather in memory up to 64 KiB and go to the file
+// in whole pages (a network piece's odd length would have the kernel zero the rest of each page
+// first); Publish writes what is left. Not thread-safe; one writer at a time.
 class PendingFile {
  public:
   // Opens a new pending file in folder; nullptr with *error set when the folder cannot take one.
@@ -72,7 +74,8 @@ class PendingFile {
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
 
-  // Appends bytes. False on failure, with Error() telling why; the file is then unusable.
+  // Appends bytes. False on failure (here or when gathered bytes were written out), with
+  // Error() telling why; the file is then unusable.
   bool Write(std::string_view bytes);
   // Back to an empty file (a transfer that starts over).
   bool Truncate();
@@ -81,18 +84,24 @@ class PendingFile {
   std::string_view FirstBytes() const { return firstBytes_; }
   FileError Error() const { return error_; }
 
-  // Links the complete file at path (in the folder it was made in), never replacing anything.
+  // Writes out the gathered bytes, then links the complete file at path (in the folder it was
+  // made in), never replacing anything.
   // May be called again for another name while the object lives: each call adds a name.
   SaveOutcome Publish(const std::filesystem::path& path);
 
  private:
   PendingFile() = default;
   bool Fail(int errorNumber);
+  bool WriteGathered();
+
+  static constexpr size_t kGatheredBytes = 64 * 1024;
+  static constexpr size_t kPageBytes = 4096;
 
   int fd_ = -1;
   std::filesystem::path folder_;
   std::string temporaryPath_;  // empty for an unnamed file
-  int64_t size_ = 0;
+  int64_t size_ = 0;           // written and gathered
+  std::string gathered_;       // the end of the file, not yet written
   std::string firstBytes_;
   FileError error_ = FileError::kNone;
 };
