@@ -18,6 +18,7 @@
 #include "quorvane/regex/regex_object.h"
 #include "quorvane/text/code_page.h"
 #include "quorvane/text/text.h"
+#include "ratio_reporter.h"
 
 namespace quorvane {
 namespace {
@@ -192,39 +193,6 @@ BENCHMARK(BM_DirectPcre2WithConversions)->Arg(4)->Arg(8)->Unit(benchmark::kMilli
 BENCHMARK(BM_SubjectConversion)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegexObjectNoMarker)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupTextEach)->Arg(4)->Arg(32)->Unit(benchmark::kMicrosecond);
-
-// Console output as usual, plus the best CPU time of each benchmark for the
-// ratios printed at the end: on a machine shared with other work, CPU time of
-// the benchmark's thread is what the code costs, and the best run the least disturbed.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const double seconds =
-          run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      auto [it, inserted] = best_.emplace(run.benchmark_name(), seconds);
-      if (!inserted && seconds < it->second) it->second = seconds;
-    }
-  }
-
-  void PrintRatio(const char* what, const std::string& numerator, const std::string& denominator,
-                  double target) const {
-    const auto a = best_.find(numerator);
-    const auto b = best_.find(denominator);
-    if (a == best_.end() || b == best_.end() || b->second <= 0) return;
-    const double ratio = a->second / b->second;
-    std::printf("%-44s %8.2f ms / %8.2f ms = %5.2fx", what, a->second * 1e3, b->second * 1e3,
-                ratio);
-    if (target > 0)
-      std::printf("  (target <= %.1fx) %s", target, ratio <= target ? "ok" : "MISSED");
-    std::printf("\n");
-  }
-
- private:
-  std::map<std::string, double> best_;
-};
 
 }  // namespace
 }  // namespace quorvane

@@ -8,13 +8,13 @@
 
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "quorvane/site/note_state.h"
+#include "ratio_reporter.h"
 
 namespace quorvane {
 namespace {
@@ -99,38 +99,6 @@ void BM_NlohmannParse(benchmark::State& state) {
 BENCHMARK(BM_ReadNoteState)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindAndRewrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NlohmannParse)->Unit(benchmark::kMillisecond);
-
-// Console output as usual, plus the best CPU time of each benchmark for the ratios printed at
-// the end: on a machine shared with other work, the best run is the least disturbed.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const double seconds =
-          run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      auto [it, inserted] = best_.emplace(run.benchmark_name(), seconds);
-      if (!inserted && seconds < it->second) it->second = seconds;
-    }
-  }
-
-  void PrintRatio(const char* what, const std::string& numerator, const std::string& denominator,
-                  double target) const {
-    const auto a = best_.find(numerator);
-    const auto b = best_.find(denominator);
-    if (a == best_.end() || b == best_.end() || b->second <= 0) return;
-    const double ratio = a->second / b->second;
-    std::printf("%-44s %8.2f ms / %8.2f ms = %5.2fx", what, a->second * 1e3, b->second * 1e3,
-                ratio);
-    if (target > 0)
-      std::printf("  (target <= %.1fx) %s", target, ratio <= target ? "ok" : "MISSED");
-    std::printf("\n");
-  }
-
- private:
-  std::map<std::string, double> best_;
-};
 
 }  // namespace
 }  // namespace quorvane

@@ -165,29 +165,24 @@ bool IsNoteAddress(const PastedAddress& pasted) {
 // The page of a note fetched on a thread of its own, while the note before it saves its items.
 class PageAhead {
  public:
-  // Starts fetching; when no thread can be started, Take fetches it then.
+  // Starts fetching; when no thread can be started, nothing is (the page is fetched in turn).
   void Start(const PastedAddress& pasted, const DownloadSettings& settings) {
-    address_ = pasted.address;
-    settings_ = settings;
     try {
-      page_ = std::async(std::launch::async, FetchNotePage, TextFromUtf8(address_), settings_);
+      page_ = std::async(std::launch::async, FetchNotePage, TextFromUtf8(pasted.address), settings);
+      address_ = pasted.address;
     } catch (const std::system_error&) {
       page_ = {};
     }
-    started_ = true;
   }
-  // The page of address when it is the one started; false otherwise (nothing started for it).
+  // The page of address when its fetch was started; false otherwise.
   bool Take(const std::string& address, NotePage* page) {
-    if (!started_ || address != address_) return false;
-    started_ = false;
-    *page = page_.valid() ? page_.get() : FetchNotePage(TextFromUtf8(address_), settings_);
+    if (!page_.valid() || address != address_) return false;
+    *page = page_.get();
     return true;
   }
 
  private:
-  bool started_ = false;
   std::string address_;
-  DownloadSettings settings_;
   std::future<NotePage> page_;
 };
 

@@ -30,6 +30,7 @@ namespace qt = quorvane::testing;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using apptest::FileNames;
 using apptest::RecordingWindow;
 using apptest::Utf8;
 using qt::FaultServer;
@@ -92,16 +93,6 @@ std::string ServeStatePage(const std::string& name, const std::vector<std::strin
   return Server().Url("/" + name);
 }
 
-// Every entry of folder, hidden ones included.
-std::vector<std::string> Entries(const fs::path& folder) {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error)) {
-    names.push_back(entry.path().filename().string());
-  }
-  return names;
-}
-
 class FaultJobTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(fs::create_directory(folder_)); }
@@ -121,7 +112,7 @@ class FaultJobTest : public ::testing::Test {
     std::set<std::string> listed;
     for (const fs::path& path : summary.files) listed.insert(path.filename().string());
     std::set<std::string> present;
-    for (const std::string& name : Entries(folder_)) {
+    for (const std::string& name : FileNames(folder_)) {
       present.insert(name);
       EXPECT_NE(name.front(), '.') << "a hidden file is left: " << name;
       const std::string bytes = qt::ReadWholeFile((folder_ / name).string());
@@ -177,7 +168,7 @@ TEST_F(FaultJobTest, EachFaultOnAPictureIsCountedAndLeavesOnlyWholeFiles) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
-    for (const std::string& name : Entries(folder_)) fs::remove(folder_ / name);
+    for (const std::string& name : FileNames(folder_)) fs::remove(folder_ / name);
     Server().ClearReceivedHeads();
     RecordingWindow window(ServeStatePage("one.html", {good, row.address}));
     const DownloadSummary summary = Run(window);
@@ -190,7 +181,7 @@ TEST_F(FaultJobTest, EachFaultOnAPictureIsCountedAndLeavesOnlyWholeFiles) {
     std::set<std::string> allowed = {FaultServer::Bytes(1, 70000)};
     if (saves) allowed.insert(row.savedBytes);
     ExpectOnlyWholeFiles(summary, allowed);
-    EXPECT_EQ(Entries(folder_).size(), saves ? 2u : 1u);
+    EXPECT_EQ(FileNames(folder_).size(), saves ? 2u : 1u);
     // A stall costs the timeout once, or twice when the transfer is started over.
     EXPECT_LT(took_, std::chrono::seconds(3 * kTimeoutSeconds + 3));
     if (row.address.starts_with("file:") || row.address.starts_with("ftp:") ||
@@ -230,7 +221,7 @@ TEST_F(FaultJobTest, AFaultOnThePageEndsTheJobWithAStatus) {
     EXPECT_FALSE(status.empty());
     EXPECT_NE(status, "下载完毕");
     EXPECT_NE(status, "正在获取页面...");
-    EXPECT_TRUE(Entries(folder_).empty());
+    EXPECT_TRUE(FileNames(folder_).empty());
     EXPECT_LT(took_, std::chrono::seconds(2 * kTimeoutSeconds + 3));
   }
 }
@@ -251,7 +242,7 @@ TEST_F(FaultJobTest, HugeAndHostilePagesEndWellWithinBounds) {
     EXPECT_EQ(summary.saved, 1);
     ExpectOnlyWholeFiles(summary, {FaultServer::Bytes(11, 5000)});
   }
-  for (const std::string& name : Entries(folder_)) fs::remove(folder_ / name);
+  for (const std::string& name : FileNames(folder_)) fs::remove(folder_ / name);
   {
     SCOPED_TRACE("a state nested 100,000 levels deep");
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
@@ -262,7 +253,7 @@ TEST_F(FaultJobTest, HugeAndHostilePagesEndWellWithinBounds) {
     EXPECT_TRUE(summary.pageFetched);
     EXPECT_EQ(summary.found, 0);
     EXPECT_EQ(Utf8(summary.status), Utf8(StatusNoPictures()));
-    EXPECT_TRUE(Entries(folder_).empty());
+    EXPECT_TRUE(FileNames(folder_).empty());
   }
   {
     SCOPED_TRACE("an imageList of 10,000 entries, ten of them fetchable");
@@ -283,7 +274,7 @@ TEST_F(FaultJobTest, HugeAndHostilePagesEndWellWithinBounds) {
     EXPECT_EQ(summary.failed, 9990);
     EXPECT_EQ(Utf8(summary.status), Utf8(StatusCounts(10, 9990)));
     ExpectOnlyWholeFiles(summary, allowed);
-    EXPECT_EQ(Entries(folder_).size(), 10u);
+    EXPECT_EQ(FileNames(folder_).size(), 10u);
   }
 }
 
@@ -335,7 +326,7 @@ TEST_F(FaultJobTest, ARefusedAddressLeavesItsConnectionUsable) {
   };
   for (const std::string& refused : refusedByTheLibrary) {
     SCOPED_TRACE(refused);
-    for (const std::string& name : Entries(folder_)) fs::remove(folder_ / name);
+    for (const std::string& name : FileNames(folder_)) fs::remove(folder_ / name);
     RecordingWindow window(ServeStatePage(
         "refused.html",
         {refused, Server().Url("/bytes/15/2000/p.jpg"), Server().Url("/bytes/16/3000/p.jpg")}));
@@ -385,7 +376,7 @@ TEST_F(FolderFaultTest, AFullDiskKeepsWhatWasSavedAndSaysSo) {
   EXPECT_EQ(Utf8(summary.status), "磁盘已满");
   ExpectOnlyWholeFiles(summary, {FaultServer::Bytes(21, 400000), FaultServer::Bytes(22, 400000),
                                  FaultServer::Bytes(24, 100000)});
-  EXPECT_EQ(Entries(folder_).size(), 3u);
+  EXPECT_EQ(FileNames(folder_).size(), 3u);
 }
 
 // The same with three at once and with the picture elements' way (whole in memory, then
@@ -407,7 +398,7 @@ TEST_F(FolderFaultTest, AFullDiskOnEitherWayLeavesNoPartialFile) {
                                Server().Url("/full-elements.html")};
   for (const std::string& page : pages) {
     SCOPED_TRACE(page);
-    for (const std::string& name : Entries(folder_)) fs::remove(folder_ / name);
+    for (const std::string& name : FileNames(folder_)) fs::remove(folder_ / name);
     RecordingWindow window(page);
     const DownloadSummary summary = Run(window);
     EXPECT_EQ(summary.found, 6);
@@ -438,7 +429,7 @@ TEST_F(FolderFaultTest, AReadOnlyFolderIsReportedAndLeftAlone) {
     EXPECT_EQ(summary.saved, 0);
     EXPECT_EQ(summary.fileError, FileError::kNotWritable);
     EXPECT_EQ(Utf8(summary.status), "无法写入图片文件夹");
-    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"aBcDeFgHiJkLmNo.jpg"});
+    EXPECT_EQ(FileNames(folder_), std::vector<std::string>{"aBcDeFgHiJkLmNo.jpg"});
     EXPECT_EQ(qt::ReadWholeFile((folder_ / "aBcDeFgHiJkLmNo.jpg").string()), kept);
   }
 }

@@ -28,7 +28,7 @@ std::string NotePage(const std::vector<std::string>& elements);
 std::string Utf8(const Text& text);
 Text FromUtf8(std::string_view utf8);
 
-// The names of the regular files in folder, sorted; empty when it does not exist.
+// The names of every entry in folder, hidden ones included, sorted; empty when it does not exist.
 std::vector<std::string> FileNames(const std::filesystem::path& folder);
 // name -> content of every regular file in folder.
 std::map<std::string, std::string> FileContents(const std::filesystem::path& folder);

@@ -21,6 +21,7 @@ namespace {
 namespace qt = quorvane::testing;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using apptest::FileNames;
 
 constexpr size_t kBigPicture = size_t{2} << 20;
 
@@ -53,21 +54,11 @@ std::string StatePage(const std::vector<std::string>& addresses) {
          images + "]}}}}}</script></html>";
 }
 
-// Every entry of folder, hidden ones included.
-std::vector<std::string> Entries(const fs::path& folder) {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error)) {
-    names.push_back(entry.path().filename().string());
-  }
-  return names;
-}
-
 // The first hidden file in folder holding at least one byte; empty when none comes in time.
 std::string WaitForHiddenFileBeingWritten(const fs::path& folder, std::chrono::seconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
-    for (const std::string& name : Entries(folder)) {
+    for (const std::string& name : FileNames(folder)) {
       std::error_code error;
       if (name.front() == '.' && fs::file_size(folder / name, error) > 0 && !error) return name;
     }
@@ -116,7 +107,7 @@ class FallbackProgramTest : public ::testing::Test {
     ASSERT_FALSE(hidden.empty()) << "no hidden file was written";
     XDoTool({"key", "Escape"});
     EXPECT_EQ(quorvane_.WaitForExit(10s), 0) << "the program did not end on Esc";
-    const std::vector<std::string> left = Entries(folder_);
+    const std::vector<std::string> left = FileNames(folder_);
     EXPECT_TRUE(left.empty()) << left.front() << " (was writing " << hidden << ")";
   }
 
@@ -138,7 +129,7 @@ TEST_F(FallbackProgramTest, SavesWholePicturesThroughHiddenFiles) {
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   std::vector<std::string> names;
   while (std::chrono::steady_clock::now() < deadline) {
-    names = Entries(folder_);
+    names = FileNames(folder_);
     if (names.size() == 2 && names[0].front() != '.' && names[1].front() != '.') break;
     std::this_thread::sleep_for(50ms);
   }
@@ -150,7 +141,7 @@ TEST_F(FallbackProgramTest, SavesWholePicturesThroughHiddenFiles) {
   // Compared whole, not printed: 2 MiB of bytes would bury the report.
   EXPECT_TRUE(saved == (std::multiset<std::string>{apptest::PictureBytes(30000, 31),
                                                    apptest::PictureBytes(kBigPicture, 32)}));
-  EXPECT_EQ(Entries(folder_).size(), 2u);
+  EXPECT_EQ(FileNames(folder_).size(), 2u);
   XDoTool({"key", "Escape"});
   EXPECT_EQ(quorvane_.WaitForExit(10s), 0);
 }
@@ -196,7 +187,7 @@ TEST_F(FallbackProgramTest, FiftyJobsClosedMidWayLeaveOnlyWholePictures) {
   EXPECT_EQ(quorvane_.WaitForExit(10s), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - closing, 5s);
 
-  const std::vector<std::string> left = Entries(folder_);
+  const std::vector<std::string> left = FileNames(folder_);
   EXPECT_GE(left.size(), 20u);
   for (const std::string& name : left) {
     EXPECT_NE(name.front(), '.') << "a hidden file is left: " << name;

@@ -3,7 +3,6 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
-#include <openssl/x509v3.h>
 
 #include <dirent.h>
 
@@ -84,21 +83,13 @@ X509_STORE* BuildStore(const std::string& pemBundle) {
     X509_STORE_free(store);
     return nullptr;
   }
-  // OpenSSL fills a certificate's extension cache the first time a verification looks at it,
-  // and other threads read that cache without the certificate's lock: fill every one now,
-  // while the store is still ours alone.
-  STACK_OF(X509_OBJECT)* objects = X509_STORE_get0_objects(store);
-  for (int i = 0; i < sk_X509_OBJECT_num(objects); ++i) {
-    X509* certificate = X509_OBJECT_get0_X509(sk_X509_OBJECT_value(objects, i));
-    if (certificate != nullptr) X509_check_purpose(certificate, -1, 0);
-  }
   return store;
 }
 
 // One verification at a time: the hashed directory adds authorities to the shared store while
-// a verification runs, and OpenSSL fills a new certificate's extension cache on first use
-// while other threads would read it without the certificate's lock. A verification takes well
-// under a millisecond.
+// a verification runs, and OpenSSL fills a certificate's extension cache on its first use in a
+// verification while other threads would read it without the certificate's lock. A
+// verification takes well under a millisecond.
 int VerifyOneAtATime(X509_STORE_CTX* verification, void*) {
   static std::mutex mutex;
   std::lock_guard<std::mutex> lock(mutex);
