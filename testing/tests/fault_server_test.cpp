@@ -155,6 +155,10 @@ TEST_F(FaultServerTest, ServesManyConnectionsAtOnceAndStopEndsThemAll) {
   // The trickles (two pieces 50 ms apart) finish while the stalls go on.
   while (whole < 20 && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
   EXPECT_EQ(whole.load(), 20);
+  // A client holds its whole reply a moment before the server has closed its end.
+  while (server_.OpenConnections() > 20 && Clock::now() < deadline) {
+    std::this_thread::sleep_for(10ms);
+  }
   EXPECT_EQ(server_.OpenConnections(), 20);
 
   const auto stopping = Clock::now();
