@@ -82,4 +82,17 @@ inline AddressParts SplitAddress(std::string_view address) {
   return parts;
 }
 
+// Whether visit(part) returns true for some "name=value" part of a query (split at '&'), the
+// parts visited in order until one does.
+template <class Visit>
+bool AnyQueryPart(std::string_view query, Visit visit) {
+  while (!query.empty()) {
+    const size_t amp = query.find('&');
+    if (visit(query.substr(0, amp))) return true;
+    if (amp == std::string_view::npos) break;
+    query.remove_prefix(amp + 1);
+  }
+  return false;
+}
+
 }  // namespace quorvane::site_detail

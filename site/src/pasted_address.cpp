@@ -242,14 +242,8 @@ bool IsVerificationAddress(std::string_view address) {
   if (!IsSiteHost(HostOfAddress(address))) return false;
   const AddressParts parts = SplitAddress(address);
   if (parts.path.starts_with("/website-login/captcha")) return true;
-  std::string_view query = parts.query;
-  while (!query.empty()) {
-    const size_t amp = query.find('&');
-    if (query.substr(0, amp) == "verifyBiz=461") return true;
-    if (amp == std::string_view::npos) break;
-    query.remove_prefix(amp + 1);
-  }
-  return false;
+  return site_detail::AnyQueryPart(parts.query,
+                                   [](std::string_view part) { return part == "verifyBiz=461"; });
 }
 
 std::string ResolveLocation(std::string_view base, std::string_view location) {
