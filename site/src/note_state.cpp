@@ -176,7 +176,6 @@ class StateReader {
 
   // The desktop store: the note named, the map's keys in order, each entry's note.
   struct Desktop {
-    bool seen = false;
     std::string currentNoteId;
     ServerInfo server;
     std::vector<std::string> mapKeys;
@@ -290,7 +289,6 @@ class StateReader {
     switch (role) {
       case Role::kNote:  // a repeated member replaces the first, as in a tree
         desktop_ = Desktop();
-        desktop_.seen = true;
         break;
       case Role::kMobile:
         mobile_ = Mobile();
@@ -637,7 +635,6 @@ NoteState ReadNoteStateOrThrow(std::string_view page, std::string_view addressNo
     decidedBy(mobile.server, StateShape::kMobile);
   }
   if (SaysFailure(desktop.server)) {
-    decidedBy(desktop.server, StateShape::kDesktop);
     state.missingReason = MissingReason::kSiteFailure;
     return state;
   }
