@@ -198,6 +198,8 @@ SiteSignal ClassifySiteAnswer(const SiteAnswer& answer) {
     if (target.empty()) target = answer.location;
     const SiteSignal redirect = SignalOfAddress(target);
     if (redirect != SiteSignal::kNone) return redirect;
+    // A redirect's body is no page the visitor sees: the job follows it.
+    return SignalOfAddress(answer.address);
   }
   const SiteSignal here = SignalOfAddress(answer.address);
   if (here != SiteSignal::kNone) return here;

@@ -140,6 +140,8 @@ TEST(SiteSignalTest, ClassifySiteAnswer) {
       {"a redirect to a note", 302, "", "http://xhslink.com/m/7AbCdEfGh", kNote, "",
        SiteSignal::kNone},
       {"a server error", 500, "", kNote, "", "", SiteSignal::kNone},
+      {"a redirect's body is no page", 302, "", kNote, "https://www.xiaohongshu.com/",
+       Page(genericTitle, "{}", notViewable), SiteSignal::kNone},
 
       // Verification: 461/471, the headers, the captcha page, placeholders, the generic page.
       {"461", 461, "", kNote, "", "", SiteSignal::kVerification},

@@ -19,6 +19,8 @@
 //      the state says the note is not there (StateOutcome::kNoteMissing) -> kNoteMissing
 //      HTTP 404 on a note page's address                                -> kNoteMissing
 //   6. anything else                                                     -> kNone
+// A redirect (a Location given) is read by rules 1 and 2 only: its body is no page the visitor
+// sees. A note that needs a signed-in visitor shows itself by the redirect to /login.
 // Codes: 300011 kAccountAbnormal, 300012 kIpBlocked, 300013 kTooFrequent, 300017 kLinkExpired,
 // 300031 kNoteNotViewable, -510000 and -510001 kNoteMissing.
 #pragma once
