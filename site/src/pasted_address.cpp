@@ -9,6 +9,7 @@ namespace quorvane {
 namespace {
 
 using site_detail::AddressParts;
+using site_detail::HasDomain;
 using site_detail::IsAsciiAlnum;
 using site_detail::LowerAscii;
 using site_detail::SplitAddress;
@@ -76,17 +77,6 @@ size_t FindScheme(std::string_view text) {
 }
 
 bool IsHostChar(char c) { return IsAsciiAlnum(c) || c == '-' || c == '.' || c == '_'; }
-
-bool HasDomain(std::string_view host, std::string_view domain) {
-  std::string lower = Lower(host);
-  if (!lower.empty() && lower.back() == '.') lower.pop_back();  // the absolute DNS form
-  if (lower == domain) return true;
-  if (lower.size() < domain.size() + 2) return false;  // at least "x." before the domain
-  const std::string_view view = lower;
-  const std::string_view label = view.substr(0, view.size() - domain.size());
-  return view.ends_with(domain) && label.back() == '.' && label.front() != '.' &&
-         label.find("..") == std::string_view::npos;
-}
 
 bool IsHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -252,14 +242,8 @@ bool IsVerificationAddress(std::string_view address) {
   if (!IsSiteHost(HostOfAddress(address))) return false;
   const AddressParts parts = SplitAddress(address);
   if (parts.path.starts_with("/website-login/captcha")) return true;
-  std::string_view query = parts.query;
-  while (!query.empty()) {
-    const size_t amp = query.find('&');
-    if (query.substr(0, amp) == "verifyBiz=461") return true;
-    if (amp == std::string_view::npos) break;
-    query.remove_prefix(amp + 1);
-  }
-  return false;
+  return site_detail::AnyQueryPart(parts.query,
+                                   [](std::string_view part) { return part == "verifyBiz=461"; });
 }
 
 std::string ResolveLocation(std::string_view base, std::string_view location) {
