@@ -1,22 +1,19 @@
-// Pieces of an absolute http(s) address shared by the site library's readers (internal).
+// What the page-state reader and the original-picture rule still take from here (internal):
+// names of the address module (quorvane/text/address.h) and the ASCII helpers
+// (quorvane/text/ascii.h) under the names those two files use. New code uses the module itself.
 #pragma once
 
 #include <string_view>
 
+#include "quorvane/text/address.h"
+#include "quorvane/text/ascii.h"
+
 namespace quorvane::site_detail {
 
-inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-inline bool IsAsciiAlnum(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+using quorvane::IsAsciiAlnum;
 
 inline bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (LowerAscii(text[i]) != LowerAscii(prefix[i])) return false;
-  }
-  return true;
+  return StartsWithIgnoringAsciiCase(text, prefix);
 }
 
 // An absolute http(s) address cut into its parts; ok is false when the text has no such form.
@@ -29,30 +26,16 @@ struct AddressParts {
 };
 
 inline AddressParts SplitAddress(std::string_view address) {
+  const UriReference reference = SplitReference(address);
   AddressParts parts;
-  size_t schemeLength = 0;
-  if (StartsWithNoCase(address, "http://")) {
-    schemeLength = 4;
-  } else if (StartsWithNoCase(address, "https://")) {
-    schemeLength = 5;
-  } else {
-    return parts;
-  }
-  parts.scheme = address.substr(0, schemeLength);
-  std::string_view rest = address.substr(schemeLength + 3);
-  const size_t authorityEnd = rest.find_first_of("/?#");
-  parts.authority = rest.substr(0, authorityEnd);
-  if (authorityEnd == std::string_view::npos) {
-    parts.ok = true;
-    return parts;
-  }
-  rest.remove_prefix(authorityEnd);
-  const size_t fragment = rest.find('#');
-  if (fragment != std::string_view::npos) rest = rest.substr(0, fragment);
-  const size_t question = rest.find('?');
-  parts.path = rest.substr(0, question);
-  if (question != std::string_view::npos) parts.query = rest.substr(question + 1);
-  parts.ok = true;
+  parts.ok = reference.scheme && reference.authority &&
+             (EqualsIgnoringAsciiCase(*reference.scheme, "http") ||
+              EqualsIgnoringAsciiCase(*reference.scheme, "https"));
+  if (!parts.ok) return parts;
+  parts.scheme = *reference.scheme;
+  parts.authority = *reference.authority;
+  parts.path = reference.path;
+  parts.query = reference.query.value_or(std::string_view());
   return parts;
 }
 
