@@ -3,17 +3,10 @@
 #include <string_view>
 #include <vector>
 
+#include "quorvane/text/ascii.h"
+
 namespace quorvane {
 namespace {
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 struct Entry {
   std::string_view scheme;  // empty: serves every scheme without an entry of its own
@@ -30,7 +23,7 @@ std::optional<Entry> ReadEntry(std::string_view text) {
   }
   const size_t separator = text.find("://");
   if (separator != std::string_view::npos) {
-    if (!EqualsIgnoringCase(text.substr(0, separator), "http")) return std::nullopt;
+    if (!EqualsIgnoringAsciiCase(text.substr(0, separator), "http")) return std::nullopt;
     text.remove_prefix(separator + 3);
   }
   std::string_view host = text;
@@ -87,7 +80,7 @@ ProxyChoice ChooseProxy(const Text& proxyList, const std::string& scheme) {
     start = end + 1;
   }
   for (const Entry& entry : entries) {
-    if (EqualsIgnoringCase(entry.scheme, scheme)) return ProxyChoice{.server = entry.server};
+    if (EqualsIgnoringAsciiCase(entry.scheme, scheme)) return ProxyChoice{.server = entry.server};
   }
   for (const Entry& entry : entries) {
     if (entry.scheme.empty()) return ProxyChoice{.server = entry.server};
