@@ -16,24 +16,15 @@ namespace {
 std::string_view TrimSpaces(std::string_view text) {
   static constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";
   for (;;) {
-    if (!text.empty() && IsAsciiSpace(text.front())) {
-      text.remove_prefix(1);
-    } else if (text.starts_with(kIdeographicSpace)) {
+    text = TrimAsciiSpaces(text);
+    if (text.starts_with(kIdeographicSpace)) {
       text.remove_prefix(kIdeographicSpace.size());
-    } else {
-      break;
-    }
-  }
-  for (;;) {
-    if (!text.empty() && IsAsciiSpace(text.back())) {
-      text.remove_suffix(1);
     } else if (text.ends_with(kIdeographicSpace)) {
       text.remove_suffix(kIdeographicSpace.size());
     } else {
-      break;
+      return text;
     }
   }
-  return text;
 }
 
 // The address that starts text: it ends at white space or a control byte, at any non-ASCII byte (a

@@ -120,19 +120,12 @@ AddressFault ReadAuthority(std::string_view authority, Address& address) {
     authority.remove_prefix(at + 1);
     if (!HoldsOnly(*address.userInfo, ":")) return AddressFault::kBadUserInfo;
   }
-  // A literal ends at its "]"; a name cannot hold a ":", so the first one starts the port.
-  const size_t hostEnd = authority.starts_with('[') ? authority.find(']') : authority.find(':');
-  if (authority.starts_with('[') && hostEnd == std::string_view::npos) {
-    return AddressFault::kBadHost;
-  }
-  const size_t portColon = authority.starts_with('[') ? hostEnd + 1 : hostEnd;
-  address.host = authority.substr(0, portColon);
+  const std::optional<HostAndPort> split = SplitHostAndPort(authority);
+  if (!split) return AddressFault::kBadHost;
+  address.host = split->host;
   if (!IsHost(address.host)) return AddressFault::kBadHost;
-  if (portColon < authority.size()) {
-    if (authority[portColon] != ':') return AddressFault::kBadHost;
-    address.port = authority.substr(portColon + 1);
-    if (!address.port.empty() && !IsPort(address.port)) return AddressFault::kBadPort;
-  }
+  address.port = split->port.value_or(std::string_view());
+  if (!address.port.empty() && !IsPort(address.port)) return AddressFault::kBadPort;
   return AddressFault::kNone;
 }
 
@@ -204,6 +197,21 @@ AddressResult ParseWebAddress(std::string_view text) {
     result.fault = AddressFault::kBadHost;
   }
   return result;
+}
+
+std::optional<HostAndPort> SplitHostAndPort(std::string_view hostAndPort) {
+  HostAndPort split;
+  // A literal ends at its "]"; a name cannot hold a ":", so the first one starts the port.
+  size_t hostEnd = hostAndPort.find(':');
+  if (hostAndPort.starts_with('[')) {
+    hostEnd = hostAndPort.find(']');
+    if (hostEnd == std::string_view::npos) return std::nullopt;
+    ++hostEnd;
+    if (hostEnd < hostAndPort.size() && hostAndPort[hostEnd] != ':') return std::nullopt;
+  }
+  split.host = hostAndPort.substr(0, hostEnd);
+  if (hostEnd < hostAndPort.size()) split.port = hostAndPort.substr(hostEnd + 1);
+  return split;
 }
 
 bool IsSecureScheme(const Address& address) {
@@ -349,25 +357,9 @@ std::optional<PageFetchAddress> CrackForPageFetch(std::string_view url) {
   const size_t at = authority.rfind('@');
   if (at != std::string_view::npos) authority.remove_prefix(at + 1);
 
-  std::string_view host = authority;
-  std::string_view portText;
-  if (!authority.empty() && authority.front() == '[') {
-    const size_t close = authority.find(']');
-    if (close == std::string_view::npos) return std::nullopt;
-    host = authority.substr(0, close + 1);
-    const std::string_view after = authority.substr(close + 1);
-    if (!after.empty()) {
-      if (after.front() != ':') return std::nullopt;
-      portText = after.substr(1);
-    }
-  } else {
-    const size_t colon = authority.find(':');
-    if (colon != std::string_view::npos) {
-      host = authority.substr(0, colon);
-      portText = authority.substr(colon + 1);
-    }
-  }
-  if (host.empty() || host == "[]") return std::nullopt;
+  const std::optional<HostAndPort> split = SplitHostAndPort(authority);
+  if (!split || split->host.empty() || split->host == "[]") return std::nullopt;
+  const std::string_view portText = split->port.value_or(std::string_view());
 
   const int32_t defaultPort = parts.secure ? 443 : 80;
   int32_t port = 0;
@@ -378,7 +370,7 @@ std::optional<PageFetchAddress> CrackForPageFetch(std::string_view url) {
   }
   if (port > 65535) return std::nullopt;
 
-  parts.host = host;
+  parts.host = split->host;
   parts.port = port == 0 ? defaultPort : port;
   const size_t extraStart = tail.find_first_of("?#");
   parts.path = tail.substr(0, extraStart);

@@ -213,6 +213,39 @@ TEST(ParseWebAddressTest, Ipv6Literals) {
   }
 }
 
+TEST(SplitHostAndPortTest, CutsOnlyAtThePortsColon) {
+  const struct {
+    std::string_view text;
+    bool split;
+    const char* host;
+    const char* port;
+  } rows[] = {
+      {"h:80", true, "h", "80"},
+      {"h", true, "h", "-"},
+      {"h:", true, "h", ""},
+      {"h:1:2", true, "h", "1:2"},  // checked by the caller, not here
+      {":80", true, "", "80"},
+      {"", true, "", "-"},
+      {"[::1]:8080", true, "[::1]", "8080"},
+      {"[::1]", true, "[::1]", "-"},
+      {"[::1]:", true, "[::1]", ""},
+      {"[]", true, "[]", "-"},
+      {"[anything]:x", true, "[anything]", "x"},
+      {"[::1", false, "", ""},
+      {"[::1]x", false, "", ""},
+      {"[::1]]:1", false, "", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.text));
+    const std::optional<HostAndPort> split = SplitHostAndPort(row.text);
+    ASSERT_EQ(split.has_value(), row.split);
+    if (split) {
+      EXPECT_EQ(split->host, row.host);
+      EXPECT_EQ(Shown(split->port), row.port);
+    }
+  }
+}
+
 TEST(ParseAddressTest, AnySchemeWithOrWithoutAuthority) {
   const struct {
     std::string_view text;

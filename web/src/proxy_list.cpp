@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quorvane/text/address.h"
 #include "quorvane/text/ascii.h"
 
 namespace quorvane {
@@ -26,21 +27,10 @@ std::optional<Entry> ReadEntry(std::string_view text) {
     if (!EqualsIgnoringAsciiCase(text.substr(0, separator), "http")) return std::nullopt;
     text.remove_prefix(separator + 3);
   }
-  std::string_view host = text;
-  std::optional<std::string_view> port;
-  if (!text.empty() && text.front() == '[') {
-    const size_t close = text.find(']');
-    if (close == std::string_view::npos) return std::nullopt;
-    host = text.substr(0, close + 1);
-    const std::string_view after = text.substr(close + 1);
-    if (!after.empty()) {
-      if (after.front() != ':') return std::nullopt;
-      port = after.substr(1);
-    }
-  } else if (const size_t colon = text.find(':'); colon != std::string_view::npos) {
-    host = text.substr(0, colon);
-    port = text.substr(colon + 1);
-  }
+  const std::optional<HostAndPort> split = SplitHostAndPort(text);
+  if (!split) return std::nullopt;
+  const std::string_view host = split->host;
+  const std::optional<std::string_view> port = split->port;
   if (host.empty() || host == "[]" || host.find('/') != std::string_view::npos) {
     return std::nullopt;
   }

@@ -87,6 +87,16 @@ AddressResult ParseAddress(std::string_view text);
 // port "8080", path "/a/../b" (as written), query "q=1", fragment "f".
 AddressResult ParseWebAddress(std::string_view text);
 
+// A host and its port as written in an authority without user information ("h:80", "[::1]:80").
+struct HostAndPort {
+  std::string_view host;                 // up to the first ":"; a "[…]" literal with its brackets
+  std::optional<std::string_view> port;  // after the ":" ("" for "h:"); std::nullopt without one
+};
+
+// Cuts host from port and checks nothing else: std::nullopt only when a "[" is not closed or
+// something other than ":port" follows its "]". "h:1:2" -> {"h", "1:2"}; "[::1]" -> {"[::1]"}.
+std::optional<HostAndPort> SplitHostAndPort(std::string_view hostAndPort);
+
 // Whether a parsed address's scheme is https (letter case ignored).
 bool IsSecureScheme(const Address& address);
 
