@@ -101,16 +101,6 @@ bool IsHost(std::string_view host) {
   return HoldsOnly(host, "");
 }
 
-bool IsPort(std::string_view digits) {
-  if (digits.empty() || digits.size() > 5) return false;
-  int32_t value = 0;
-  for (const char c : digits) {
-    if (!IsAsciiDigit(c)) return false;
-    value = value * 10 + (c - '0');
-  }
-  return value >= 1 && value <= 65535;
-}
-
 // Fills the authority's parts of address; the fault when it breaks a rule.
 AddressFault ReadAuthority(std::string_view authority, Address& address) {
   address.hasAuthority = true;
@@ -125,7 +115,7 @@ AddressFault ReadAuthority(std::string_view authority, Address& address) {
   address.host = split->host;
   if (!IsHost(address.host)) return AddressFault::kBadHost;
   address.port = split->port.value_or(std::string_view());
-  if (!address.port.empty() && !IsPort(address.port)) return AddressFault::kBadPort;
+  if (!address.port.empty() && !PortNumber(address.port)) return AddressFault::kBadPort;
   return AddressFault::kNone;
 }
 
@@ -219,10 +209,18 @@ bool IsSecureScheme(const Address& address) {
 }
 
 int32_t WebPortOf(const Address& address) {
-  if (address.port.empty()) return IsSecureScheme(address) ? 443 : 80;
-  int32_t port = 0;
-  for (const char c : address.port) port = port * 10 + (c - '0');
-  return port;
+  return PortNumber(address.port).value_or(IsSecureScheme(address) ? 443 : 80);
+}
+
+std::optional<int32_t> PortNumber(std::string_view digits) {
+  if (digits.empty() || digits.size() > 5) return std::nullopt;
+  int32_t value = 0;
+  for (const char c : digits) {
+    if (!IsAsciiDigit(c)) return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < 1 || value > 65535) return std::nullopt;
+  return value;
 }
 
 std::string RemoveDotSegments(std::string_view input) {
@@ -361,17 +359,14 @@ std::optional<PageFetchAddress> CrackForPageFetch(std::string_view url) {
   if (!split || split->host.empty() || split->host == "[]") return std::nullopt;
   const std::string_view portText = split->port.value_or(std::string_view());
 
-  const int32_t defaultPort = parts.secure ? 443 : 80;
-  int32_t port = 0;
-  if (portText.size() > 5) return std::nullopt;
-  for (const char c : portText) {
-    if (!IsAsciiDigit(c)) return std::nullopt;
-    port = port * 10 + (c - '0');
-  }
-  if (port > 65535) return std::nullopt;
+  // Here an empty port, and a port of zeros, is the scheme's default.
+  const bool defaultPort =
+      portText.size() <= 5 && portText.find_first_not_of('0') == std::string_view::npos;
+  const std::optional<int32_t> port = PortNumber(portText);
+  if (!defaultPort && !port) return std::nullopt;
 
   parts.host = split->host;
-  parts.port = port == 0 ? defaultPort : port;
+  parts.port = defaultPort ? (parts.secure ? 443 : 80) : *port;
   const size_t extraStart = tail.find_first_of("?#");
   parts.path = tail.substr(0, extraStart);
   if (extraStart != std::string_view::npos) parts.extraInformation = tail.substr(extraStart);

@@ -125,6 +125,21 @@ TEST(ParseWebAddressTest, PortsFromOneTo65535OrTheDefault) {
   }
 }
 
+TEST(PortNumberTest, OneToFiveDigitsFrom1To65535) {
+  const struct {
+    std::string_view digits;
+    int32_t port;  // 0: refused
+  } rows[] = {
+      {"1", 1},     {"80", 80},   {"08080", 8080}, {"65535", 65535}, {"0", 0},
+      {"00000", 0}, {"65536", 0}, {"99999", 0},    {"000080", 0},    {"", 0},
+      {"8a", 0},    {"+80", 0},   {"-1", 0},       {" 80", 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.digits));
+    EXPECT_EQ(PortNumber(row.digits).value_or(0), row.port);
+  }
+}
+
 TEST(ParseWebAddressTest, RefusesWhatIsNoWebAddress) {
   const struct {
     std::string_view text;
@@ -522,6 +537,7 @@ TEST(CrackForPageFetchTest, WhereThePageFetchsRuleDiffers) {
     bool webAddress;
   } rows[] = {
       {"http://h:0/p", true, 80, false},  // port 0: the default there, refused here
+      {"http://h:00000/p", true, 80, false},
       {"https://h:0", true, 443, false},
       {"http://a@b@h/p", true, 80, false},      // user information up to the last "@"
       {"http://h\xD6\xD0/p", true, 80, false},  // any bytes in the host
@@ -532,6 +548,7 @@ TEST(CrackForPageFetchTest, WhereThePageFetchsRuleDiffers) {
       {"http://[v1.x]/", true, 80, false},
       {"http:/h", false, 0, false},  // both refuse
       {"http://h:99999/", false, 0, false},
+      {"http://h:000000/", false, 0, false},
       {"http://[::1/", false, 0, false},
       {"http://[]/", false, 0, false},
       {"ftp://h/", false, 0, false},

@@ -36,14 +36,9 @@ std::optional<Entry> ReadEntry(std::string_view text) {
   }
   entry.server.host = std::string(host);
   if (port) {
-    if (port->empty() || port->size() > 5) return std::nullopt;
-    int32_t value = 0;
-    for (char c : *port) {
-      if (c < '0' || c > '9') return std::nullopt;
-      value = value * 10 + (c - '0');
-    }
-    if (value < 1 || value > 65535) return std::nullopt;
-    entry.server.port = value;
+    const std::optional<int32_t> number = PortNumber(*port);
+    if (!number) return std::nullopt;
+    entry.server.port = *number;
   }
   return entry;
 }

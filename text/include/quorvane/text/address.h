@@ -103,6 +103,10 @@ bool IsSecureScheme(const Address& address);
 // The port a parsed web address is reached on: its own, else 443 for https and 80 for http.
 int32_t WebPortOf(const Address& address);
 
+// The value of a port written as one to five decimal digits, from 1 to 65535; std::nullopt for
+// anything else ("", "0", "65536", "000080", "8a", "+80").
+std::optional<int32_t> PortNumber(std::string_view digits);
+
 // The path with its "." and ".." segments removed (RFC 3986 section 5.2.4), for any path:
 // "/a/./b/../c" -> "/a/c", "/../x" -> "/x", "/a/b/.." -> "/a/", "../a" -> "a".
 std::string RemoveDotSegments(std::string_view path);
