@@ -1,7 +1,7 @@
 #include "quorvane/site/browser_headers.h"
 
-#include "address_parts.h"
-#include "quorvane/site/pasted_address.h"
+#include "quorvane/text/address.h"
+#include "quorvane/text/ascii.h"
 
 namespace quorvane {
 namespace {
@@ -31,13 +31,18 @@ std::vector<std::string> BrowserMediaHeaderLines(std::string_view pageAddress) {
       std::string(kAcceptLanguage),
       std::string(kAcceptEncoding),
   };
-  const std::string host = HostOfAddress(pageAddress);
-  if (!host.empty()) {
+  const AddressResult page = ParseWebAddress(pageAddress);
+  if (page.ok()) {
     // The origin as a browser sends it: lower-case scheme and host, a port only when written.
-    const site_detail::AddressParts parts = site_detail::SplitAddress(pageAddress);
-    const std::string scheme = parts.scheme.size() == 5 ? "https" : "http";
-    const std::string port(site_detail::PortOf(parts.authority));
-    lines.push_back("Referer: " + scheme + "://" + host + port + "/");
+    const Address& address = page.address;
+    std::string referer = "Referer: ";
+    referer += IsSecureScheme(address) ? "https://" : "http://";
+    referer += AsciiLowered(address.host);
+    if (!address.port.empty()) {
+      referer += ':';
+      referer += address.port;
+    }
+    lines.push_back(referer + "/");
   }
   return lines;
 }

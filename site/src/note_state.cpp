@@ -9,9 +9,9 @@
 #include <unordered_set>
 #include <utility>
 
-#include "address_parts.h"
 #include "quorvane/site/site_signal.h"
 #include "quorvane/site/video_choice.h"
+#include "quorvane/text/ascii.h"
 
 namespace quorvane {
 namespace {
@@ -23,25 +23,14 @@ using Json = nlohmann::json;
 // is no stack guard but keeps a hostile note's tree and the role stack small.
 constexpr int kMaxDepth = 512;
 
-bool IsAsciiSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view TrimAsciiSpace(std::string_view text) {
-  while (!text.empty() && IsAsciiSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsAsciiSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // Part of a script word: `undefinedValue` or `$undefined` are other names, not the value.
 bool IsWordByte(char c) {
-  return site_detail::IsAsciiAlnum(c) || c == '_' || c == '$' ||
-         static_cast<unsigned char>(c) >= 0x80;
+  return IsAsciiAlnum(c) || c == '_' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
 }
 
 size_t FindScriptEnd(std::string_view text) {
   for (size_t at = text.find("</"); at != std::string_view::npos; at = text.find("</", at + 1)) {
-    if (site_detail::StartsWithNoCase(text.substr(at + 2), "script>")) return at;
+    if (StartsWithIgnoringAsciiCase(text.substr(at + 2), "script>")) return at;
   }
   return std::string_view::npos;
 }
@@ -788,8 +777,8 @@ std::string_view FindStateScript(std::string_view page) {
   if (start == std::string_view::npos) return {};
   std::string_view text = page.substr(start + kStart.size());
   text = text.substr(0, FindScriptEnd(text));
-  text = TrimAsciiSpace(text);
-  if (text.ends_with(';')) text = TrimAsciiSpace(text.substr(0, text.size() - 1));
+  text = TrimAsciiSpaces(text);
+  if (text.ends_with(';')) text = TrimAsciiSpaces(text.substr(0, text.size() - 1));
   return text;
 }
 

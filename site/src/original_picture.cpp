@@ -2,13 +2,12 @@
 
 #include <vector>
 
-#include "address_parts.h"
 #include "quorvane/site/pasted_address.h"
+#include "quorvane/text/address.h"
+#include "quorvane/text/ascii.h"
 
 namespace quorvane {
 namespace {
-
-using site_detail::IsAsciiAlnum;
 
 bool IsTokenChar(char c) { return IsAsciiAlnum(c) || c == '_' || c == '-'; }
 
@@ -40,8 +39,7 @@ std::vector<std::string_view> PathSegments(std::string_view path) {
 
 std::string PictureToken(std::string_view displayAddress) {
   if (HostOfAddress(displayAddress).empty()) return {};
-  std::vector<std::string_view> segments =
-      PathSegments(site_detail::SplitAddress(displayAddress).path);
+  std::vector<std::string_view> segments = PathSegments(SplitReference(displayAddress).path);
   if (segments.size() < 2) return {};
   std::string_view& name = segments.back();
   name = name.substr(0, name.find('!'));

@@ -2,14 +2,12 @@
 
 #include <optional>
 
-#include "address_parts.h"
 #include "quorvane/site/pasted_address.h"
+#include "quorvane/text/address.h"
+#include "quorvane/text/ascii.h"
 
 namespace quorvane {
 namespace {
-
-using site_detail::SplitAddress;
-using site_detail::StartsWithNoCase;
 
 // The site's codes, in redirects' error_code= and states' errorCode alike.
 struct CodeSignal {
@@ -62,16 +60,15 @@ bool PathIsOrUnder(std::string_view path, std::string_view base) {
 SiteSignal SignalOfAddress(std::string_view address) {
   if (!IsSiteHost(HostOfAddress(address))) return SiteSignal::kNone;
   if (IsVerificationAddress(address)) return SiteSignal::kVerification;
-  const site_detail::AddressParts parts = SplitAddress(address);
+  const UriReference parts = SplitReference(address);
   SiteSignal coded = SiteSignal::kNone;
-  site_detail::AnyQueryPart(parts.query, [&coded](std::string_view part) {
-    static constexpr std::string_view kName = "error_code=";
-    if (!part.starts_with(kName)) return false;
-    if (const auto code = DecimalNumber(part.substr(kName.size()))) {
+  for (const QueryParameter& parameter : QueryParameters(parts.query.value_or(""))) {
+    if (parameter.name != "error_code") continue;
+    if (const auto code = DecimalNumber(parameter.value.value_or(""))) {
       coded = SiteSignalOfErrorCode(*code);
     }
-    return true;  // the first error_code decides
-  });
+    break;  // the first error_code decides
+  }
   if (coded != SiteSignal::kNone) return coded;
   if (PathIsOrUnder(parts.path, "/login")) return SiteSignal::kLoginRequired;
   if (PathIsOrUnder(parts.path, "/404") || PathIsOrUnder(parts.path, "/website-login/error")) {
@@ -89,8 +86,8 @@ bool HasVerificationHeader(std::string_view lines) {
     const size_t colon = line.find(':');
     if (colon == std::string_view::npos) continue;
     const std::string_view name = Trim(line.substr(0, colon));
-    const bool named = (name.size() == 10 && StartsWithNoCase(name, "verifytype")) ||
-                       (name.size() == 10 && StartsWithNoCase(name, "verifyuuid"));
+    const bool named = (name.size() == 10 && StartsWithIgnoringAsciiCase(name, "verifytype")) ||
+                       (name.size() == 10 && StartsWithIgnoringAsciiCase(name, "verifyuuid"));
     if (named && !Trim(line.substr(colon + 1)).empty()) return true;
   }
   return false;
@@ -100,7 +97,7 @@ bool HasVerificationHeader(std::string_view lines) {
 std::string_view TitleOf(std::string_view page) {
   for (size_t at = page.find('<'); at != std::string_view::npos; at = page.find('<', at + 1)) {
     const std::string_view rest = page.substr(at + 1);
-    if (!StartsWithNoCase(rest, "title") || rest.size() == 5) continue;
+    if (!StartsWithIgnoringAsciiCase(rest, "title") || rest.size() == 5) continue;
     const char after = rest[5];
     if (after != '>' && !IsAsciiSpace(after)) continue;  // <titles> is another element
     const size_t open = page.find('>', at);
@@ -108,7 +105,8 @@ std::string_view TitleOf(std::string_view page) {
     const std::string_view text = page.substr(open + 1);
     for (size_t close = text.find("</"); close != std::string_view::npos;
          close = text.find("</", close + 1)) {
-      if (StartsWithNoCase(text.substr(close + 2), "title")) return Trim(text.substr(0, close));
+      if (StartsWithIgnoringAsciiCase(text.substr(close + 2), "title"))
+        return Trim(text.substr(0, close));
     }
     return {};
   }
@@ -185,7 +183,7 @@ bool IsPlaceholderPicture(std::string_view address) {
   const std::string absolute =
       address.starts_with("//") ? "https:" + std::string(address) : std::string(address);
   return HostOfAddress(absolute) == "picasso-static.xiaohongshu.com" &&
-         SplitAddress(absolute).path.starts_with("/fe-platform/");
+         SplitReference(absolute).path.starts_with("/fe-platform/");
 }
 
 SiteSignal ClassifySiteAnswer(const SiteAnswer& answer) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "curl_transport_internal.h"
+#include "header_lines.h"
 #include "http_exchange.h"
 #include "receive_watch.h"
 #include "redirect_policy.h"
@@ -220,41 +221,6 @@ std::string EndpointOf(CURLU* url) {
          UrlPart(url, CURLUPART_PORT, CURLU_DEFAULT_PORT);
 }
 
-bool SameName(std::string_view line, std::string_view name);
-
-// The value of the block's first Location line, spaces and tabs trimmed; empty without one.
-std::string LocationOf(std::string_view block) {
-  size_t start = 0;
-  while (start < block.size()) {
-    size_t end = block.find("\r\n", start);
-    if (end == std::string_view::npos) end = block.size();
-    const std::string_view line = block.substr(start, end - start);
-    if (SameName(line, "location")) {
-      std::string_view value = line.substr(9);
-      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) {
-        value.remove_prefix(1);
-      }
-      while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
-        value.remove_suffix(1);
-      return std::string(value);
-    }
-    start = end + 2;
-  }
-  return {};
-}
-
-bool SameName(std::string_view line, std::string_view name) {
-  if (line.size() < name.size() + 1 || line[name.size()] != ':') return false;
-  for (size_t i = 0; i < name.size(); ++i) {
-    char c = line[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    char n = name[i];
-    if (n >= 'A' && n <= 'Z') n = static_cast<char>(n - 'A' + 'a');
-    if (c != n) return false;
-  }
-  return true;
-}
-
 // ---- one exchange ---------------------------------------------------------------------------
 
 class Exchange {
@@ -396,10 +362,8 @@ bool Exchange::SetUpHeaders(bool firstRequest) {
     // Cookies set by earlier responses of this exchange travel on this request: let libcurl
     // put ours on the same Cookie line as those, rather than send two lines.
     for (auto line = lines.begin(); line != lines.end(); ++line) {
-      if (SameName(*line, "cookie")) {
-        std::string_view value = std::string_view(*line).substr(7);
-        while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-        cookieLine = std::string(value);
+      if (const std::optional<std::string_view> value = HeaderValueOf(*line, "cookie")) {
+        cookieLine = std::string(*value);
         lines.erase(line);
         break;
       }
@@ -482,7 +446,7 @@ ExchangeOutcome Exchange::Run() {
     }
 
     if (!plan_.followRedirects || !IsRedirectStatus(outcome.statusCode)) return outcome;
-    const std::string location = LocationOf(outcome.rawHeaders);
+    const std::string location(LocationOf(outcome.rawHeaders).value_or(""));
     if (location.empty()) return outcome;  // a redirect status without a target is final
     // The current address; setting the location on it resolves the location against it.
     const UrlHandle address = ParseUrl(url);
@@ -531,7 +495,8 @@ std::vector<std::string> LinesForLibrary(const std::vector<std::string>& lines) 
   std::vector<std::string> result = lines;
   for (std::string_view name : kLibraryDefaults) {
     bool present = false;
-    for (const std::string& line : lines) present = present || SameName(line, name);
+    for (const std::string& line : lines)
+      present = present || HeaderValueOf(line, name).has_value();
     if (!present) result.push_back(std::string(name) + ":");
   }
   return result;

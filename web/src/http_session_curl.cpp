@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "curl_transport_internal.h"
+#include "header_lines.h"
 #include "http_exchange.h"
 #include "proxy_list.h"
 #include "quorvane/web/http_session.h"
@@ -20,22 +21,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr long kReceiveBufferBytes = 102400;
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// The value of a header line named name (any letter case), trimmed; nullopt-like empty view
-// with found=false when the line has another name.
-bool HeaderValue(std::string_view line, std::string_view name, std::string_view* value) {
-  if (line.size() <= name.size() || line[name.size()] != ':') return false;
-  for (size_t i = 0; i < name.size(); ++i) {
-    if (Lower(line[i]) != Lower(name[i])) return false;
-  }
-  std::string_view rest = line.substr(name.size() + 1);
-  while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
-  while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
-  *value = rest;
-  return true;
-}
 
 int64_t ParseCount(std::string_view digits) {
   if (digits.empty() || digits.size() > 18) return -1;
@@ -81,7 +66,6 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
   transfer.lastActivity = Clock::now();
   std::string_view line(data, length);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  std::string_view value;
   if (line.substr(0, 5) == "HTTP/") {
     transfer.head = MediaHead();
     transfer.head.statusCode = StatusCodeOfLine(line);
@@ -92,20 +76,20 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
     transfer.inBlock = false;
   } else if (!transfer.inBlock) {
     // a trailer of a chunked body
-  } else if (HeaderValue(line, "content-length", &value)) {
-    transfer.head.contentLength = ParseCount(value);
-  } else if (HeaderValue(line, "etag", &value)) {
-    transfer.head.etag = std::string(value);
-  } else if (HeaderValue(line, "last-modified", &value)) {
-    transfer.head.lastModified = std::string(value);
-  } else if (HeaderValue(line, "accept-ranges", &value)) {
-    transfer.head.acceptsByteRanges = value == "bytes";
-  } else if (HeaderValue(line, "content-range", &value)) {
+  } else if (const auto contentLength = HeaderValueOf(line, "content-length")) {
+    transfer.head.contentLength = ParseCount(*contentLength);
+  } else if (const auto etag = HeaderValueOf(line, "etag")) {
+    transfer.head.etag = std::string(*etag);
+  } else if (const auto modified = HeaderValueOf(line, "last-modified")) {
+    transfer.head.lastModified = std::string(*modified);
+  } else if (const auto ranges = HeaderValueOf(line, "accept-ranges")) {
+    transfer.head.acceptsByteRanges = *ranges == "bytes";
+  } else if (const auto range = HeaderValueOf(line, "content-range")) {
     // "bytes <first>-<last>/<size>"
-    if (value.substr(0, 6) == "bytes ") {
-      const size_t dash = value.find('-', 6);
+    if (range->substr(0, 6) == "bytes ") {
+      const size_t dash = range->find('-', 6);
       if (dash != std::string_view::npos) {
-        transfer.head.rangeStart = ParseCount(value.substr(6, dash - 6));
+        transfer.head.rangeStart = ParseCount(range->substr(6, dash - 6));
       }
     }
   }

@@ -2,28 +2,10 @@
 
 #include <string_view>
 
+#include "quorvane/text/ascii.h"
 #include "quorvane/text/text_array.h"
 
 namespace quorvane {
-namespace {
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-}  // namespace
 
 const char* MethodName(int32_t method) {
   static constexpr const char* kNames[] = {"GET",     "POST",   "HEAD",  "PUT",
@@ -76,10 +58,11 @@ std::optional<std::vector<Text>> ApplyHeaderText(const Text& headerText) {
     const std::string_view name = view.substr(0, colon);
     if (name.find_first_of(" \t\r\n") != std::string_view::npos) return std::nullopt;
     if (view.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
-    const bool hasValue = !TrimBlanks(view.substr(colon + 1)).empty();
+    const bool hasValue = !TrimAsciiBlanks(view.substr(colon + 1)).empty();
 
     auto present = lines.begin();
-    while (present != lines.end() && !SameName(HeaderName(*present), name)) ++present;
+    while (present != lines.end() && !EqualsIgnoringAsciiCase(HeaderName(*present), name))
+      ++present;
     if (present == lines.end()) {
       if (hasValue) lines.push_back(line);
     } else if (hasValue) {

@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "quorvane/text/ascii.h"
 #include "quorvane/version.h"
 
 namespace quorvane {
@@ -11,13 +12,6 @@ namespace {
 
 // The longest timeout the page fetch takes, in whole seconds (its milliseconds fit 32 bits).
 constexpr int32_t kMostTimeoutSeconds = 2147483;
-
-std::string_view Trimmed(std::string_view line) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!line.empty() && blank(line.front())) line.remove_prefix(1);
-  while (!line.empty() && blank(line.back())) line.remove_suffix(1);
-  return line;
-}
 
 // CLI11's messages may span lines (a list of arguments); the caller promises one.
 std::string OneLine(std::string message) {
@@ -103,7 +97,7 @@ std::vector<std::string> ReadInputLines(std::string_view text) {
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = Trimmed(line);
+    line = TrimAsciiBlanks(line);
     if (line.empty() || line.front() == '#') continue;
     lines.emplace_back(line);
   }

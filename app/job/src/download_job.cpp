@@ -22,14 +22,13 @@
 #include "quorvane/text/byte_set.h"
 #include "quorvane/text/code_page.h"
 #include "quorvane/web/http_session.h"
+#include "quorvane/web/redirects.h"
 #include "quorvane/web/web_request.h"
 
 namespace quorvane {
 namespace {
 
 constexpr int32_t kProgressPart = 1;
-// The site's redirects followed by the job, as many as the page fetch would follow.
-constexpr int kMostRedirects = 10;
 // Files above this size show their share received in part 1.
 constexpr int64_t kShareShownAbove = int64_t{4} << 20;
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
@@ -84,8 +83,7 @@ void FetchSitePage(const PastedAddress& pasted, const DownloadSettings& settings
       page->failure = StatusVerificationNeeded();
       return;
     }
-    const bool redirect = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
-    if (!redirect || location.Empty()) break;
+    if (!IsRedirectStatus(code) || location.Empty()) break;
     const std::string next = ResolveLocation(address, location.View());
     if (next.empty() || hop >= kMostRedirects) {
       page->failure = pasted.kind == PastedKind::kShortLink ? StatusShortLinkInvalid()

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -254,10 +255,21 @@ OpenedRecord OpenSavedRecord(const std::filesystem::path& file) {
     sqlite3_close(db);
     return Unavailable(file, problem);
   }
+  // Two runs opening a new record at once: while one turns its journal write-ahead, SQLite can
+  // answer the other's first read "locked" without waiting in its busy handler. Such an answer
+  // is retried for as long as a write would wait.
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMilliseconds);
   std::string problem;
-  if (!Prepare(db, &problem)) {
-    sqlite3_close(db);
-    return Unavailable(file, problem);
+  while (!Prepare(db, &problem)) {
+    const int primary = sqlite3_errcode(db) & 0xff;
+    if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) ||
+        std::chrono::steady_clock::now() >= deadline) {
+      sqlite3_close(db);
+      return Unavailable(file, problem);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    problem.clear();
   }
   return {RecordState::kAvailable, std::make_unique<SqliteRecord>(db), {}};
 }

@@ -26,9 +26,10 @@ struct PictureAddress {
 };
 
 // Canonicalises and splits url. std::nullopt when it is no absolute http or https address with a
-// host ("scheme://[user[:password]@]host[:port][path]", scheme in any letter case), when the
-// port is not a number from 1 to 65535, or when a part is too long: host above 256 characters,
-// user name or password above 128, path (query and fragment included) above 2048.
+// host by the address module's rules (ParseWebAddress of quorvane/text/address.h:
+// "scheme://[user[:password]@]host[:port][path]", scheme in any letter case, a port from 1 to
+// 65535 or empty), or when a part is too long: host above 256 characters, user name or password
+// above 128, path (query and fragment included) above 2048.
 // "http://h/a/./b/../c?x=1#top" -> path "/a/c?x=1"; "http://h" -> path "/".
 std::optional<PictureAddress> CrackPictureAddress(std::string_view url);
 
