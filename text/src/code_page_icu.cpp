@@ -197,8 +197,13 @@ bool EncodeAppending(UConverter* converter, std::u16string_view units, Text& tex
 // marks whose composed form code page 936 has becomes that form ("e" U+0301
 // -> "é", A8 A6), and otherwise each is written on its own ("x" U+0301 ->
 // "x?"). A combining mark is a character that Unicode composition may join to
-// the one before it (no NFC boundary before it); code page 936 has none of
-// them, so they never come from the cache and ordinary text pays nothing.
+// the one before it (no NFC boundary before it): the marks proper, and also
+// the Hangul vowel and final consonant jamo, which are letters. Code page 936
+// has none of them, so they never come from the cache and ordinary text pays
+// nothing. Only composition counts: a base character that NFC replaces by its
+// own canonical mapping (U+FABE -> U+8AED, U+0387 -> U+00B7, U+2126 -> U+03A9)
+// takes no marks and is written as it stands, as it is when nothing follows it
+// ("?"), not as its mapping.
 
 const UNormalizer2* Nfc() {
   static const UNormalizer2* const nfc = [] {
@@ -219,6 +224,14 @@ UChar32 CodePointAt(std::u16string_view units, std::size_t at, std::size_t& afte
   U16_NEXT(units.data(), at, units.size(), codePoint);
   after = at;
   return codePoint;
+}
+
+// Whether NFC leaves the character (the units of one code point) as it is.
+bool IsOwnComposedForm(std::u16string_view character) {
+  UErrorCode error = U_ZERO_ERROR;
+  const UBool normalized =
+      unorm2_isNormalized(Nfc(), character.data(), static_cast<int32_t>(character.size()), &error);
+  return U_SUCCESS(error) && normalized;
 }
 
 // Whether any character of units is a combining mark.
@@ -243,9 +256,9 @@ bool HasFormInCodePage936(UConverter* converter, UChar32 codePoint) {
 
 // units with each base character and the combining marks after it composed
 // (NFC) where a mark joins the base and the composed base has a form in code
-// page 936, and left as they are otherwise. A piece is cut only in front of
-// a character that is not a combining mark, so any piece of a text gives the
-// same as the whole.
+// page 936, and left as they are otherwise (also where NFC would replace the
+// base on its own). A piece is cut only in front of a character that is not
+// a combining mark, so any piece of a text gives the same as the whole.
 std::u16string ComposeForCodePage936(UConverter* converter, std::u16string_view units) {
   std::u16string composed;
   composed.reserve(units.size());
@@ -259,8 +272,10 @@ std::u16string ComposeForCodePage936(UConverter* converter, std::u16string_view 
       end = after;
     }
     const std::u16string_view segment = units.substr(start, end - start);
+    const std::u16string_view base = units.substr(start, baseEnd - start);
     start = end;
-    if (end == baseEnd) {
+    // NFC would write such a base as its canonical mapping, marks or not.
+    if (end == baseEnd || !IsOwnComposedForm(base)) {
       composed.append(segment);
       continue;
     }

@@ -1,11 +1,13 @@
 #include "quorvane/text/code_page.h"
 
 #include <gtest/gtest.h>
+#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 
+#include "code_page_direct.h"
 #include "test_support.h"
 
 namespace quorvane {
@@ -14,6 +16,27 @@ namespace {
 using testing_support::Bytes;
 using testing_support::Gbk;
 using testing_support::Hex;
+
+// The UTF-8 and UTF-16LE bytes of units, as a page in either set would hold them.
+std::string Utf8Of(std::u16string_view units) {
+  std::string utf8(units.size() * 3, '\0');
+  int32_t length = 0;
+  UErrorCode error = U_ZERO_ERROR;
+  u_strToUTF8(utf8.data(), static_cast<int32_t>(utf8.size()), &length, units.data(),
+              static_cast<int32_t>(units.size()), &error);
+  EXPECT_TRUE(U_SUCCESS(error));
+  utf8.resize(static_cast<std::size_t>(length));
+  return utf8;
+}
+
+std::string Utf16LeOf(std::u16string_view units) {
+  std::string bytes;
+  for (const char16_t unit : units) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
 
 // ---- AnsiToWide ----
 
@@ -173,16 +196,23 @@ TEST(WideToAnsiTest, ComposesCombiningMarks) {
       {"marks reordered first: a + dot below has no form", u"a\u0304\u0323", "a??"},
       {"after a surrogate pair", u"\U0001F600\u0301", "??"},
       {"voiced-sound mark: か + U+3099 gives が", u"\u304B\u3099", "\xA4\xAC"},
+      // Only composition: a base that NFC replaces by its own canonical mapping is written as
+      // it stands, followed by a mark or not.
+      {"compatibility ideograph alone", u"\uFABE", "?"},
+      {"compatibility ideograph + mark: not its unified ideograph", u"\uFABE\u032E", "??"},
+      {"ohm sign + mark: not omega", u"\u2126\u0301", "??"},
+      // A Hangul vowel or final consonant jamo is a letter, yet joins what precedes it.
+      {"ano teleia + final jamo: not the middle dot", u"\u0387\u11C2", "??"},
+      {"ohm sign + final jamo: not omega", u"\u2126\u11C2", "??"},
+      {"Hangul syllable + jamo: code page 936 has no Hangul", u"\uAC00\u1187\u11C2", "???"},
+      {"Hangul jamo compose to a syllable it lacks", u"\u1100\u1161\u11C2", "???"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(Hex(Utf16ToText(row.units).View()), Hex(row.gbk));
-    std::string bytes;
-    for (const char16_t unit : row.units) {
-      bytes += static_cast<char>(unit & 0xFF);
-      bytes += static_cast<char>(unit >> 8);
-    }
-    EXPECT_EQ(Hex(WideToAnsi(ByteSet(bytes)).View()), Hex(row.gbk));
+    EXPECT_EQ(Hex(WideToAnsi(ByteSet(Utf16LeOf(row.units))).View()), Hex(row.gbk));
+    EXPECT_EQ(Hex(EncodeCodePage936Directly(row.units).View()), Hex(row.gbk));
+    EXPECT_EQ(Hex(TextFromUtf8(Utf8Of(row.units)).View()), Hex(row.gbk));
   }
   EXPECT_EQ(Hex(TextFromUtf8("e\xCC\x81").View()), "A8 A6");
 }

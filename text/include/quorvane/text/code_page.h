@@ -6,7 +6,10 @@
 // comes out as one "?", never as nothing. Writing checks composition: a base
 // character followed by combining marks whose composed form code page 936 has
 // becomes that form ("e" U+0301 -> "é"); otherwise each is written on its own
-// ("x" U+0301 -> "x?"). A byte sequence that it does not define (a lead byte without a valid
+// ("x" U+0301 -> "x?"). Only composition: a base character that NFC replaces
+// by its own canonical mapping (U+FABE -> U+8AED) is written as it stands,
+// with marks after it or not (U+FABE U+032E -> "??", as U+FABE alone is "?").
+// A byte sequence that it does not define (a lead byte without a valid
 // second byte, a broken pair at the end) reads as U+FFFD, which in turn comes
 // back as "?". Converters are opened once per thread and reused, so a
 // conversion never reloads the tables. A conversion that cannot run at all
