@@ -47,8 +47,9 @@ std::string TextToUtf8(const Text& text);
 
 // Reads bytes as the named character set and returns code page 936 text with
 // "?" for what it cannot show, up to the first zero character; bytes the set
-// does not define also give "?". The name is resolved as browsers resolve a
-// declared charset (any letter case, blanks around it ignored): "gb2312",
+// does not define also give "?". Combining marks compose as above: the result
+// is Utf16ToText of the decoded UTF-16. The name is resolved as browsers
+// resolve a declared charset (any letter case, blanks around it ignored): "gb2312",
 // "gbk", "x-gbk", "chinese", "csgb2312", "iso-ir-58" and the like read as
 // GBK (code page 936), "big5" as Big5 with the Hong Kong supplement,
 // "iso-8859-1", "latin1" and "us-ascii" as windows-1252, "utf-16" as
