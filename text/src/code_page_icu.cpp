@@ -526,6 +526,11 @@ Text EncodeCodePage936(std::u16string_view units) {
   return EncodeCodePage936Appending(units, text) ? text : Text();
 }
 
+std::u16string_view UpToZeroUnit(std::u16string_view units) {
+  return units.substr(
+      0, UnitsBeforeZero(reinterpret_cast<const unsigned char*>(units.data()), units.size()));
+}
+
 // Where the last character of units that is not a combining mark begins (0
 // when only the first one may be): the marks that follow units may still join
 // it.
@@ -604,7 +609,7 @@ bool DecodeToCodePage936(UConverter* source, std::string_view bytes, Text& text)
                                 : ReadConverterPiece(source, bytes, read, pivot, kept, rest);
     if (filled < 0) return false;
     const std::u16string_view piece(pivot.data(), static_cast<std::size_t>(filled));
-    if (const std::size_t zero = piece.find(u'\0'); zero != std::u16string_view::npos) {
+    if (const std::size_t zero = UpToZeroUnit(piece).size(); zero < piece.size()) {
       return EncodeCodePage936Appending(piece.substr(0, zero), text);
     }
     if (rest) return EncodeCodePage936Appending(piece, text);
@@ -619,11 +624,6 @@ bool DecodeToCodePage936(UConverter* source, std::string_view bytes, Text& text)
     std::copy(piece.begin() + static_cast<std::ptrdiff_t>(cut), piece.end(), pivot.begin());
     kept = piece.size() - cut;
   }
-}
-
-std::u16string_view UpToZeroUnit(std::u16string_view units) {
-  return units.substr(
-      0, UnitsBeforeZero(reinterpret_cast<const unsigned char*>(units.data()), units.size()));
 }
 
 }  // namespace
