@@ -36,6 +36,9 @@ constexpr char kCodePage936[] = "windows-936-2000";
 constexpr std::size_t kChunkBytes = std::size_t{1} << 28;
 constexpr std::size_t kChunkUnits = std::size_t{1} << 27;
 
+// UTF-16 units of a page decoded per piece (see DecodeToCodePage936).
+constexpr std::size_t kPivotUnits = std::size_t{1} << 13;
+
 // Bytes of code page 936 read through the cache per step (see DecodeCodePage936).
 constexpr std::size_t kDecodeStepBytes = std::size_t{1} << 14;
 
@@ -197,8 +200,13 @@ bool EncodeAppending(UConverter* converter, std::u16string_view units, Text& tex
 // marks whose composed form code page 936 has becomes that form ("e" U+0301
 // -> "é", A8 A6), and otherwise each is written on its own ("x" U+0301 ->
 // "x?"). A combining mark is a character that Unicode composition may join to
-// the one before it (no NFC boundary before it); code page 936 has none of
-// them, so they never come from the cache and ordinary text pays nothing.
+// the one before it (no NFC boundary before it): the marks proper, and also
+// the Hangul vowel and final consonant jamo, which are letters. Code page 936
+// has none of them, so they never come from the cache and ordinary text pays
+// nothing. Only composition counts: a base character that NFC replaces by its
+// own canonical mapping (U+FABE -> U+8AED, U+0387 -> U+00B7, U+2126 -> U+03A9)
+// takes no marks and is written as it stands, as it is when nothing follows it
+// ("?"), not as its mapping.
 
 const UNormalizer2* Nfc() {
   static const UNormalizer2* const nfc = [] {
@@ -219,6 +227,14 @@ UChar32 CodePointAt(std::u16string_view units, std::size_t at, std::size_t& afte
   U16_NEXT(units.data(), at, units.size(), codePoint);
   after = at;
   return codePoint;
+}
+
+// Whether NFC leaves the character (the units of one code point) as it is.
+bool IsOwnComposedForm(std::u16string_view character) {
+  UErrorCode error = U_ZERO_ERROR;
+  const UBool normalized =
+      unorm2_isNormalized(Nfc(), character.data(), static_cast<int32_t>(character.size()), &error);
+  return U_SUCCESS(error) && normalized;
 }
 
 // Whether any character of units is a combining mark.
@@ -243,9 +259,9 @@ bool HasFormInCodePage936(UConverter* converter, UChar32 codePoint) {
 
 // units with each base character and the combining marks after it composed
 // (NFC) where a mark joins the base and the composed base has a form in code
-// page 936, and left as they are otherwise. A piece is cut only in front of
-// a character that is not a combining mark, so any piece of a text gives the
-// same as the whole.
+// page 936, and left as they are otherwise (also where NFC would replace the
+// base on its own). A piece is cut only in front of a character that is not
+// a combining mark, so any piece of a text gives the same as the whole.
 std::u16string ComposeForCodePage936(UConverter* converter, std::u16string_view units) {
   std::u16string composed;
   composed.reserve(units.size());
@@ -259,8 +275,10 @@ std::u16string ComposeForCodePage936(UConverter* converter, std::u16string_view 
       end = after;
     }
     const std::u16string_view segment = units.substr(start, end - start);
+    const std::u16string_view base = units.substr(start, baseEnd - start);
     start = end;
-    if (end == baseEnd) {
+    // NFC would write such a base as its canonical mapping, marks or not.
+    if (end == baseEnd || !IsOwnComposedForm(base)) {
       composed.append(segment);
       continue;
     }
@@ -447,17 +465,13 @@ int64_t DecodeCodePage936(std::string_view source, Units out) {
   return static_cast<int64_t>(written);
 }
 
-// Encodes units (holding no zero unit) to code page 936; the empty text when
-// the converter fails.
-Text EncodeCodePage936(std::u16string_view units) {
-  if (units.empty()) return Text();
-  Text text;
-  text.Reserve(static_cast<int32_t>(std::min<std::size_t>(
-      units.size() * 2, static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))));
+// Encodes units (holding no zero unit) to code page 936 and appends the bytes
+// to text; false when the converter fails.
+bool EncodeCodePage936Appending(std::u16string_view units, Text& text) {
   const CodePage936Writing* const cache = WritingCache();
   if (cache == nullptr) {
     UConverter* converter = Converters().CodePage936();
-    return converter != nullptr && EncodeComposingAppending(converter, units, text) ? text : Text();
+    return converter != nullptr && EncodeComposingAppending(converter, units, text);
   }
   auto cachedWidth = [cache](char16_t unit) -> std::size_t {
     return cache->unitBytes[unit] > 0xFF ? 2 : 1;
@@ -479,7 +493,7 @@ Text EncodeCodePage936(std::u16string_view units) {
       break;
     }
     UConverter* converter = Converters().CodePage936();
-    if (converter == nullptr) return Text();
+    if (converter == nullptr) return false;
     // The converter's run ends at a cached unit, which is never a combining
     // mark, so no mark after the run joins a character in it.
     std::size_t start = next;
@@ -495,16 +509,121 @@ Text EncodeCodePage936(std::u16string_view units) {
     text.Append(std::string_view(buffer, written));
     if (!(composing ? EncodeAppending(converter, ComposeForCodePage936(converter, run), text)
                     : EncodeAppending(converter, run, text))) {
-      return Text();
+      return false;
     }
     next = end;
   }
-  return text;
+  return true;
+}
+
+// Encodes units (holding no zero unit) to code page 936; the empty text when
+// the converter fails.
+Text EncodeCodePage936(std::u16string_view units) {
+  if (units.empty()) return Text();
+  Text text;
+  text.Reserve(static_cast<int32_t>(std::min<std::size_t>(
+      units.size() * 2, static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))));
+  return EncodeCodePage936Appending(units, text) ? text : Text();
 }
 
 std::u16string_view UpToZeroUnit(std::u16string_view units) {
   return units.substr(
       0, UnitsBeforeZero(reinterpret_cast<const unsigned char*>(units.data()), units.size()));
+}
+
+// Where the last character of units that is not a combining mark begins (0
+// when only the first one may be): the marks that follow units may still join
+// it.
+std::size_t LastBaseStart(std::u16string_view units) {
+  std::size_t at = units.size();
+  while (at > 0) {
+    UChar32 codePoint;
+    U16_PREV(units.data(), 0, at, codePoint);
+    if (!JoinsPrevious(codePoint)) return at;
+  }
+  return 0;
+}
+
+// The next piece of a page in UTF-16: reads on from bytes[read] into pivot
+// after its first `kept` units, moves `read` past what it took and tells
+// whether that was the rest. Returns the units in pivot, or -1 when ICU fails.
+// UTF-8 goes through u_strFromUTF8WithSub, which reads it as ICU's UTF-8
+// converter does (U+FFFD for each maximal ill-formed part) at twice its speed;
+// other sets through their converter, which keeps a sequence cut at the end of
+// one piece for the next.
+int64_t ReadUtf8Piece(std::string_view bytes, std::size_t& read, std::u16string& pivot,
+                      std::size_t kept, bool& rest) {
+  std::size_t take = std::min(bytes.size() - read, pivot.size() - kept);
+  if (read + take < bytes.size()) {
+    // A sequence is at most four bytes: one that begins among the last three
+    // taken may go on past them, and goes with the next piece.
+    for (std::size_t back = 1; back <= std::min<std::size_t>(3, take); ++back) {
+      if (static_cast<unsigned char>(bytes[read + take - back]) >= 0xC0) {
+        take -= back;
+        break;
+      }
+    }
+  }
+  int32_t length = 0;
+  UErrorCode error = U_ZERO_ERROR;
+  u_strFromUTF8WithSub(pivot.data() + kept, static_cast<int32_t>(pivot.size() - kept), &length,
+                       bytes.data() + read, static_cast<int32_t>(take), 0xFFFD, nullptr, &error);
+  if (U_FAILURE(error)) return -1;
+  read += take;
+  rest = read == bytes.size();
+  return static_cast<int64_t>(kept + static_cast<std::size_t>(length));
+}
+
+int64_t ReadConverterPiece(UConverter* source, std::string_view bytes, std::size_t& read,
+                           std::u16string& pivot, std::size_t kept, bool& rest) {
+  const char* next = bytes.data() + read;
+  const char* const end = bytes.data() + bytes.size();
+  const char* const chunkEnd = next + std::min<std::size_t>(end - next, kChunkBytes);
+  UChar* target = pivot.data() + kept;
+  UErrorCode error = U_ZERO_ERROR;
+  ucnv_toUnicode(source, &target, pivot.data() + pivot.size(), &next, chunkEnd, nullptr,
+                 chunkEnd == end, &error);
+  const bool full = error == U_BUFFER_OVERFLOW_ERROR;
+  if (U_FAILURE(error) && !full) return -1;
+  read = static_cast<std::size_t>(next - bytes.data());
+  rest = chunkEnd == end && !full;
+  return target - pivot.data();
+}
+
+// Reads bytes with source and appends them to text in code page 936, up to the
+// first zero character, written as Utf16ToText writes (combining marks
+// composed). The UTF-16 goes through a buffer of some kPivotUnits, never a
+// copy of the whole page: a piece is written up to its last character that is
+// not a combining mark, and that character (with any marks, or the first half
+// of a surrogate pair, after it) begins the next piece, so that the pieces give
+// the same as the whole. False when ICU fails.
+bool DecodeToCodePage936(UConverter* source, std::string_view bytes, Text& text) {
+  const bool utf8 = ucnv_getType(source) == UCNV_UTF8;
+  ucnv_resetToUnicode(source);
+  std::u16string pivot(std::min(kPivotUnits, bytes.size() + 16), u'\0');
+  std::size_t kept = 0;  // units carried over from the last piece
+  std::size_t read = 0;
+  for (;;) {
+    bool rest = false;
+    const int64_t filled = utf8 ? ReadUtf8Piece(bytes, read, pivot, kept, rest)
+                                : ReadConverterPiece(source, bytes, read, pivot, kept, rest);
+    if (filled < 0) return false;
+    const std::u16string_view piece(pivot.data(), static_cast<std::size_t>(filled));
+    if (const std::size_t zero = UpToZeroUnit(piece).size(); zero < piece.size()) {
+      return EncodeCodePage936Appending(piece.substr(0, zero), text);
+    }
+    if (rest) return EncodeCodePage936Appending(piece, text);
+    const std::size_t cut = LastBaseStart(piece);
+    if (cut == 0) {
+      // One character and its marks fill the buffer.
+      kept = piece.size();
+      pivot.resize(pivot.size() * 2);
+      continue;
+    }
+    if (!EncodeCodePage936Appending(piece.substr(0, cut), text)) return false;
+    std::copy(piece.begin() + static_cast<std::ptrdiff_t>(cut), piece.end(), pivot.begin());
+    kept = piece.size() - cut;
+  }
 }
 
 }  // namespace
@@ -629,34 +748,14 @@ std::optional<Text> DecodeCharset(std::string_view bytes, std::string_view chars
     if (source == nullptr) return Text();
     bytes.remove_prefix(*marked == "UTF-8" ? 3 : 2);
   }
-  UConverter* target = Converters().CodePage936();
-  if (target == nullptr) return Text();
-  // One pass from the named set straight to code page 936 (ICU pivots through UTF-16 in small
-  // pieces, with a direct path from UTF-8), rather than a whole UTF-16 copy of the page first.
-  // A character takes at most two bytes in code page 936 and at least one byte in any source
-  // set except UTF-16/32, where it takes two; the loop grows the room if a set needs more.
-  thread_local std::string scratch;
-  std::size_t room = bytes.size() * 2 + 16;
-  for (;;) {
-    if (scratch.size() < room) scratch.resize(room);
-    char* written = scratch.data();
-    const char* read = bytes.data();
-    UErrorCode error = U_ZERO_ERROR;
-    ucnv_convertEx(target, source, &written, scratch.data() + room, &read,
-                   bytes.data() + bytes.size(), nullptr, nullptr, nullptr, nullptr, true, true,
-                   &error);
-    if (error == U_BUFFER_OVERFLOW_ERROR) {
-      room *= 2;
-      continue;
-    }
-    if (U_FAILURE(error)) return Text();
-    // Text stops at the first zero byte, which only a zero character gives in code page 936.
-    Text decoded(
-        std::string_view(scratch.data(), static_cast<std::size_t>(written - scratch.data())));
-    // A page-sized scratch buffer is not kept past a large decoding.
-    if (scratch.size() > (std::size_t{4} << 20)) std::string().swap(scratch);
-    return decoded;
-  }
+  // Through UTF-16 a piece at a time, so that a page is written by the same rules as a whole
+  // text (combining marks composed). A character takes at most as many bytes in code page 936
+  // as in UTF-8, UTF-16 or a two-byte set; a single-byte set may need more and grows the text.
+  Text decoded;
+  decoded.Reserve(static_cast<int32_t>(
+      std::min<std::size_t>(bytes.size(), std::numeric_limits<int32_t>::max())));
+  if (!DecodeToCodePage936(source, bytes, decoded)) return Text();
+  return decoded;
 }
 
 namespace {
