@@ -341,33 +341,37 @@ TEST_F(DownloadJobTest, TwoJobsAtOnceBothSaveAllTheirPictures) {
                                                PictureBytes(300000, 3)}));
 }
 
-// How the page fetch's outcome decides what part 1 shows.
-TEST(PageFailureStatusTest, TellsAPageFromAFailure) {
+// What part 1 shows for a page that cannot be read, from the typed page alone.
+TEST(PageFailureStatusTest, TellsEachFailureInTheStatusBarsWords) {
   struct Row {
-    const char* page;
-    const char* statusText;
+    ::quorvane::NotePage page;  // not apptest::NotePage, the page maker
     const char* expected;
   };
   const Row rows[] = {
-      {"<p>x</p>", "200 OK", ""},
-      {"", "204 No Content", ""},
-      {"<p>x</p>", "404 Not Found", "获取失败：404"},
-      {"", "500 Internal Server Error", "获取失败：500"},
-      {"", "301 Moved Permanently", "获取失败：301"},
-      {"", "599", "获取失败：599"},
-      {"", "701 解析URL地址失败!", "701 解析URL地址失败!"},
-      {"", "712 服务器未响应!", "712 服务器未响应!"},
-      {"", "", "获取失败"},
-      // Not HTTP statuses: shown as they are.
-      {"", "1000 x", "1000 x"},
-      {"", "600 x", "600 x"},
-      {"<p>x</p>", "", ""},
+      {{}, ""},
+      {{.statusCode = 200}, ""},
+      {{.failure = JobReason::kHttpStatus, .statusCode = 404}, "获取失败：404"},
+      {{.failure = JobReason::kHttpStatus, .statusCode = 500}, "获取失败：500"},
+      {{.failure = JobReason::kHttpStatus, .statusCode = 301}, "获取失败：301"},
+      {{.failure = JobReason::kProxy, .statusCode = 407}, "获取失败：407"},
+      {{.failure = JobReason::kBadAddress, .fetchStep = WebFailure::kBadAddress},
+       "701 解析URL地址失败!"},
+      {{.failure = JobReason::kTimeout, .fetchStep = WebFailure::kNoResponse}, "712 服务器未响应!"},
+      {{.failure = JobReason::kNetwork, .fetchStep = WebFailure::kSend}, "711 发送请求失败!"},
+      {{.failure = JobReason::kProxy, .fetchStep = WebFailure::kSession},
+       "702 创建WinHttp会话失败!"},
+      // A page whose body broke off is no page, whatever its status said.
+      {{.failure = JobReason::kTimeout, .fetchStep = WebFailure::kBodyBroken, .statusCode = 200},
+       "713 读取数据失败!"},
+      {{.failure = JobReason::kNetwork}, "获取失败"},
+      {{.failure = JobReason::kNoteMissing, .statusCode = 404}, "笔记不存在或不可见"},
+      {{.failure = JobReason::kVerification, .statusCode = 461}, "需要验证，请稍后再试"},
+      {{.failure = JobReason::kBadShortLink, .statusCode = 302}, "短链接无效"},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(std::string(row.page) + " | " + row.statusText);
-    EXPECT_EQ(apptest::Utf8(PageFailureStatus(apptest::FromUtf8(row.page),
-                                              apptest::FromUtf8(row.statusText))),
-              row.expected);
+    SCOPED_TRACE(std::string(ReasonName(row.page.failure)) + " " +
+                 std::to_string(row.page.statusCode));
+    EXPECT_EQ(apptest::Utf8(PageFailureStatus(row.page)), row.expected);
   }
 }
 
