@@ -170,6 +170,9 @@ class Exchange {
   ExchangeOutcome Fail(WebFailure failure) {
     ExchangeOutcome outcome;
     outcome.failure = failure;
+    // A redirect that cannot be followed (a loop, another scheme, a target that is no
+    // address) leaves no usable response: a fault of the way, not of the set-up.
+    if (failure == WebFailure::kNoResponse) outcome.cause = TransferCause::kNetwork;
     return outcome;
   }
 

@@ -22,7 +22,10 @@ bool IsRedirect(int status) {
 
 // Why a fetch gave no page to read, in the job's terms; kNone when it gave one.
 JobReason ReasonOfFetch(const PageResponse& response) {
-  if (response.failure == WebFailure::kBadAddress) return JobReason::kBadAddress;
+  // 701, and 703 for an address the HTTP library refuses (a host name with a space).
+  if (response.failure == WebFailure::kBadAddress || response.failure == WebFailure::kConnection) {
+    return JobReason::kBadAddress;
+  }
   switch (response.cause) {
     case TransferCause::kTimeout:
       return JobReason::kTimeout;

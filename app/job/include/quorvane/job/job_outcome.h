@@ -8,14 +8,15 @@
 //   none             every item of the note was saved
 //   not_a_note       command line: a site address that is no note page or short link (not fetched)
 //   not_the_site     command line: not an address of the site at all (not fetched)
-//   bad_address      the address cannot be read as an http or https address (701)
+//   bad_address      the address cannot be read as an http or https address (701, 703)
 //   proxy            the proxy setting cannot be read, the proxy cannot be reached, refused the
 //                    tunnel or answered 407
 //   tls              the TLS handshake failed or the server's certificate is not trusted
 //   timeout          a limit ran out: connecting, sending, or nothing received for too long
 //                    (also when the page's body stopped coming)
-//   network          the name, the connection, a reset, a reply that is not HTTP, a body cut off
-//   setup            the HTTP library could not set the request up (700, 702 to 710)
+//   network          the name, the connection, a reset, a reply that is not HTTP, a body cut
+//                    off, a redirect that cannot be followed (a loop, another scheme)
+//   setup            the HTTP library could not set the request up (700, 702, 704 to 710)
 //   verification     the site asks for its verification (status 461 or its captcha page)
 //   bad_short_link   a short link that leads to no note
 //   note_missing     the note is deleted, private, or the site sends it to its home page
