@@ -1,5 +1,5 @@
-#include "curl_failure.h"
 #include "curl_handle.h"
+#include "curl_failure.h"
 
 #include <gtest/gtest.h>
 

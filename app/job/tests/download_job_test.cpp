@@ -454,18 +454,20 @@ TEST_F(DownloadJobTest, ThreadsThatCannotStartLeaveTheWorkToTheJobsOwn) {
     std::atomic<int> drawn = 0;
     RecordingWindow window(page);
     const DownloadSummary summary = DownloadImages(
-        window, {.runDirectory = runDirectory_.Path(),
-                 // Names in drawing order, so that the note's order shows in them.
-                 .drawName = [&] { return apptest::FromUtf8(std::string(15, static_cast<char>('a' + drawn++))); },
-                 .parallelDownloads = 3,
-                 .startThread =
-                     [&](std::function<void()> work) {
-                       if (asked++ >= row.threadsThatStart) {
-                         throw std::system_error(
-                             std::make_error_code(std::errc::resource_unavailable_try_again));
-                       }
-                       return std::thread(std::move(work));
-                     }});
+        window,
+        {.runDirectory = runDirectory_.Path(),
+         // Names in drawing order, so that the note's order shows in them.
+         .drawName =
+             [&] { return apptest::FromUtf8(std::string(15, static_cast<char>('a' + drawn++))); },
+         .parallelDownloads = 3,
+         .startThread =
+             [&](std::function<void()> work) {
+               if (asked++ >= row.threadsThatStart) {
+                 throw std::system_error(
+                     std::make_error_code(std::errc::resource_unavailable_try_again));
+               }
+               return std::thread(std::move(work));
+             }});
     EXPECT_EQ(asked.load(), row.threadsThatStart + 1);
     EXPECT_EQ(summary.saved, 4);
     EXPECT_EQ(ReasonName(summary.reason), "none");
