@@ -26,4 +26,14 @@ std::optional<std::string_view> LocationOf(std::string_view headerBlock) {
   return location;
 }
 
+std::optional<std::string_view> LocationOf(const std::vector<std::string>& headLines) {
+  std::optional<std::string_view> location;
+  for (const std::string& line : headLines) {
+    if (const std::optional<std::string_view> value = HeaderValueOf(line, "location")) {
+      location = value;  // a later line wins
+    }
+  }
+  return location;
+}
+
 }  // namespace quorvane

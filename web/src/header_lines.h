@@ -4,7 +4,9 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvane {
 
@@ -18,5 +20,8 @@ std::optional<std::string_view> HeaderValueOf(std::string_view line, std::string
 // by "\r\n"): the value of its last Location line, as HeaderValueOf reads it; std::nullopt
 // without one. "HTTP/1.1 302 Found\r\nlocation: /a\r\nLocation:\t/b \r\n\r\n" -> "/b".
 std::optional<std::string_view> LocationOf(std::string_view headerBlock);
+
+// The same for a response's head as separate lines (the status line first, no line ends).
+std::optional<std::string_view> LocationOf(const std::vector<std::string>& headLines);
 
 }  // namespace quorvane

@@ -11,8 +11,8 @@
 #include <mutex>
 #include <string>
 
-#include "http_exchange.h"
 #include "trust_store.h"
+#include "trusted_authorities.h"
 
 namespace quorvane {
 namespace {

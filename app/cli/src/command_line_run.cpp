@@ -20,6 +20,7 @@
 
 #include "quorvane/cli/command_line.h"
 #include "quorvane/job/download_job.h"
+#include "quorvane/job/job_outcome.h"
 #include "quorvane/job/memory_policy.h"
 #include "quorvane/job/status_texts.h"
 #include "quorvane/site/pasted_address.h"
@@ -144,6 +145,7 @@ struct NoteOutcome {
   std::string noteId;
   std::string type;
   DownloadSummary summary;
+  JobReason reason = JobReason::kNone;
   std::string status;
   bool ok = false;
 };
@@ -168,7 +170,9 @@ class PageAhead {
   // Starts fetching; when no thread can be started, nothing is (the page is fetched in turn).
   void Start(const PastedAddress& pasted, const DownloadSettings& settings) {
     try {
-      page_ = std::async(std::launch::async, FetchNotePage, TextFromUtf8(pasted.address), settings);
+      page_ = std::async(std::launch::async, [address = pasted.address, settings] {
+        return FetchNotePage(address, settings);
+      });
       address_ = pasted.address;
     } catch (const std::system_error&) {
       page_ = {};
@@ -194,14 +198,16 @@ NoteOutcome RunNote(const std::string& input, const DownloadSettings& settings,
   const PastedAddress pasted = ReadPastedText(input);
   outcome.address = pasted.address;
   if (!IsNoteAddress(pasted)) {
-    outcome.status = pasted.kind == PastedKind::kSitePage ? kNotANotePage : kNotTheSite;
+    const bool sitePage = pasted.kind == PastedKind::kSitePage;
+    outcome.reason = sitePage ? JobReason::kNotANote : JobReason::kNotTheSite;
+    outcome.status = sitePage ? kNotANotePage : kNotTheSite;
     return outcome;
   }
   NoteProgress window(pasted.address, prefix, live);
   NotePage page;
   if (!ahead.Take(pasted.address, &page)) {
     window.SetStatusPart(1, StatusFetchingPage());
-    page = FetchNotePage(TextFromUtf8(pasted.address), settings);
+    page = FetchNotePage(pasted.address, settings);
   }
   if (next != nullptr) {
     const PastedAddress nextPasted = ReadPastedText(*next);
@@ -212,10 +218,9 @@ NoteOutcome RunNote(const std::string& input, const DownloadSettings& settings,
   if (!summary.address.empty()) outcome.address = summary.address;
   outcome.noteId = !summary.noteId.empty() ? summary.noteId : NoteIdOfAddress(outcome.address);
   outcome.type = summary.noteType;
+  outcome.reason = summary.reason;
   outcome.status = TextToUtf8(summary.status);
-  outcome.ok = summary.pageFetched && summary.found > 0 && summary.saved == summary.found &&
-               summary.failed == 0 && summary.motionsFailed == 0 &&
-               summary.fileError == FileError::kNone;
+  outcome.ok = summary.reason == JobReason::kNone;
   return outcome;
 }
 
@@ -233,6 +238,7 @@ std::string JsonLine(const std::string& input, const NoteOutcome& outcome) {
       {"motions_failed", outcome.summary.motionsFailed},
       {"files", files},
       {"status", outcome.status},
+      {"reason", ReasonName(outcome.reason)},
       {"ok", outcome.ok},
   };
   // Bytes that are no UTF-8 (a file name, an input line) must not stop the run.

@@ -299,6 +299,7 @@ TEST_F(CommandLineTest, ThreeNotesAsArgumentsWithJson) {
     EXPECT_EQ(note.value("failed", -1), 0);
     EXPECT_EQ(note.value("motions_failed", -1), 0);
     EXPECT_EQ(note.value("status", ""), "下载完毕");
+    EXPECT_EQ(note.value("reason", ""), "none");
     EXPECT_EQ(note.value("ok", false), true);
     std::vector<std::string> files;
     for (const auto& file : note.at("files")) {
@@ -367,23 +368,25 @@ TEST_F(CommandLineTest, FailedNotesAreNamedAndTheRunGoesOn) {
     std::string first;
     int status;
     const char* outcome;
+    const char* reason;
   } rows[] = {
-      {"a good note", VideoNote(), 0, "下载完毕"},
+      {"a good note", VideoNote(), 0, "下载完毕", "none"},
       // The site's refusals.
       {"deleted note", apptest::NoteAddress("www.xiaohongshu.com", apptest::kMissingNoteId), 1,
-       "笔记不存在或不可见"},
+       "笔记不存在或不可见", "note_missing"},
       {"verification", apptest::NoteAddress("www.xiaohongshu.com", apptest::kCaptchaNoteId), 1,
-       "需要验证，请稍后再试"},
-      {"dead short link", apptest::ShareText(apptest::kDeadShortLink), 1, "短链接无效"},
+       "需要验证，请稍后再试", "verification"},
+      {"dead short link", apptest::ShareText(apptest::kDeadShortLink), 1, "短链接无效",
+       "bad_short_link"},
       // Not a note at all: never fetched.
       {"profile page", "https://www.xiaohongshu.com/user/profile/5f0000000000000001c0ffee", 1,
-       "不是笔记页面"},
+       "不是笔记页面", "not_a_note"},
       {"search page", "https://www.xiaohongshu.com/search_result?keyword=%E7%8C%AB", 1,
-       "不是笔记页面"},
-      {"the site's home", "https://www.rednote.com/", 1, "不是笔记页面"},
+       "不是笔记页面", "not_a_note"},
+      {"the site's home", "https://www.rednote.com/", 1, "不是笔记页面", "not_a_note"},
       {"another site", "https://example.com/explore/6757a1c2000000000203f4e5", 1,
-       "不是小红书的地址"},
-      {"plain words", "周末的猫", 1, "不是小红书的地址"},
+       "不是小红书的地址", "not_the_site"},
+      {"plain words", "周末的猫", 1, "不是小红书的地址", "not_the_site"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
@@ -396,6 +399,7 @@ TEST_F(CommandLineTest, FailedNotesAreNamedAndTheRunGoesOn) {
     const nlohmann::json second = nlohmann::json::parse(lines[1], nullptr, false);
     ASSERT_TRUE(first.is_object() && second.is_object()) << run.out;
     EXPECT_EQ(first.value("status", ""), row.outcome);
+    EXPECT_EQ(first.value("reason", ""), row.reason);
     EXPECT_EQ(first.value("ok", true), row.status == 0);
     EXPECT_EQ(first.value("input", ""), row.first);
     EXPECT_EQ(second.value("ok", false), true);
@@ -467,6 +471,7 @@ TEST_F(CommandLineTest, AFailedItemFailsTheRun) {
   EXPECT_EQ(note.value("saved", -1), 2);
   EXPECT_EQ(note.value("failed", -1), 1);
   EXPECT_EQ(note.value("status", ""), "成功 2，失败 1");
+  EXPECT_EQ(note.value("reason", ""), "items_failed");
   EXPECT_EQ(note.value("ok", true), false);
   EXPECT_EQ(note.at("files").size(), 3u);
   EXPECT_EQ(FilesIn(Folder()).size(), 3u);
@@ -558,7 +563,9 @@ TEST_F(CommandLineTest, CookieAndProxyReachThePageFetch) {
   const nlohmann::json note = nlohmann::json::parse(run.out, nullptr, false);
   ASSERT_TRUE(note.is_object()) << run.out;
   EXPECT_EQ(note.value("ok", true), false);
-  EXPECT_NE(note.value("status", ""), "");
+  EXPECT_EQ(note.value("status", ""), "711 发送请求失败!");
+  // Nothing listens where the proxy should be.
+  EXPECT_EQ(note.value("reason", ""), "proxy");
   EXPECT_EQ(note.at("files").size(), 0u);
   EXPECT_TRUE(site->server().TakeReceivedRequests(0, 100ms).empty());
 }

@@ -74,6 +74,24 @@ int MakeTemporary(std::string& pathTemplate) {
   return fd;
 }
 
+std::mutex& ObserverMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::function<void(const std::filesystem::path&)>& AfterPublish() {
+  static std::function<void(const std::filesystem::path&)> observer;
+  return observer;
+}
+
+void TellAfterPublish(const std::filesystem::path& path) {
+  std::function<void(const std::filesystem::path&)> observer;
+  {
+    std::lock_guard<std::mutex> lock(ObserverMutex());
+    observer = AfterPublish();
+  }
+  if (observer) observer(path);
+}
+
 std::filesystem::path FolderOf(const std::filesystem::path& path) {
   const std::filesystem::path folder = path.parent_path();
   return folder.empty() ? std::filesystem::path(".") : folder;
@@ -118,56 +136,69 @@ bool MakeFolderWithParents(const std::filesystem::path& directory) {
   return std::filesystem::is_directory(directory, error);
 }
 
+namespace {
+
+// Links an open file in under path, never replacing anything; 0, or the errno of the failure.
+int LinkDescriptor(int fd, const std::filesystem::path& path) {
+  const std::string procLink = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, procLink.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    return 0;
+  if (errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
+    // No /proc: link the descriptor itself (needs CAP_DAC_READ_SEARCH).
+    if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  }
+  return errno;
+}
+
+// The outcome of a link or rename that refuses a taken name: 0 saved, EEXIST taken.
+linux_files::SaveResult ResultOfNaming(int errorNumber) {
+  if (errorNumber == 0) return {SaveOutcome::kSaved, FileError::kNone};
+  if (errorNumber == EEXIST) return {SaveOutcome::kNameTaken, FileError::kNone};
+  return {SaveOutcome::kFailed, ErrorOf(errorNumber)};
+}
+
+}  // namespace
+
 namespace linux_files {
 
-int OpenUnnamedFile(const std::filesystem::path& folder) {
+UnnamedFile OpenUnnamedFile(const std::filesystem::path& folder) {
   const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
+  if (fd >= 0) return {UnnamedFile::State::kOpen, fd, FileError::kNone};
   // Kernels or file systems without unnamed files answer with one of these.
-  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) return -2;
-  return fd;
-}
-
-std::optional<SaveOutcome> SaveThroughUnnamedFile(const std::filesystem::path& path,
-                                                  std::string_view bytes) {
-  const int fd = OpenUnnamedFile(FolderOf(path));
-  if (fd == -2) return std::nullopt;
-  if (fd < 0) return SaveOutcome::kFailed;
-  SaveOutcome outcome = SaveOutcome::kFailed;
-  if (WriteAll(fd, bytes)) {
-    const std::string procLink = "/proc/self/fd/" + std::to_string(fd);
-    int linked = ::linkat(AT_FDCWD, procLink.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
-    if (linked != 0 && errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
-      // No /proc: link the descriptor itself (needs CAP_DAC_READ_SEARCH).
-      linked = ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
-    }
-    if (linked == 0) {
-      outcome = SaveOutcome::kSaved;
-    } else if (errno == EEXIST) {
-      outcome = SaveOutcome::kNameTaken;
-    }
+  if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+    return {UnnamedFile::State::kUnsupported, -1, FileError::kNone};
   }
-  const int failure = errno;
-  ::close(fd);      // an unlinked unnamed file is freed here
-  errno = failure;  // SaveNewFile's caller learns why from it
-  return outcome;
+  return {UnnamedFile::State::kFailed, -1, ErrorOf(errno)};
 }
 
-SaveOutcome SaveThroughNamedTemporary(const std::filesystem::path& path, std::string_view bytes) {
+std::optional<SaveResult> SaveThroughUnnamedFile(const std::filesystem::path& path,
+                                                 std::string_view bytes) {
+  const UnnamedFile file = OpenUnnamedFile(FolderOf(path));
+  if (file.state == UnnamedFile::State::kUnsupported) return std::nullopt;
+  if (file.state == UnnamedFile::State::kFailed)
+    return SaveResult{SaveOutcome::kFailed, file.error};
+  const SaveResult result = WriteAll(file.fd, bytes)
+                                ? ResultOfNaming(LinkDescriptor(file.fd, path))
+                                : SaveResult{SaveOutcome::kFailed, ErrorOf(errno)};
+  ::close(file.fd);  // an unlinked unnamed file is freed here
+  return result;
+}
+
+SaveResult SaveThroughNamedTemporary(const std::filesystem::path& path, std::string_view bytes) {
   std::string temporary = (FolderOf(path) / ("." + path.filename().string() + ".XXXXXX")).string();
   int fd;
   {
     // Known to the exit path, which removes it should the process end mid-write.
     std::lock_guard<std::mutex> lock(TemporaryMutex());
     fd = MakeTemporary(temporary);
-    if (fd < 0) return SaveOutcome::kFailed;
+    if (fd < 0) return {SaveOutcome::kFailed, ErrorOf(errno)};
   }
   const bool written = WriteAll(fd, bytes) && ::fchmod(fd, 0644) == 0;
-  int failure = errno;
-  const bool closed = ::close(fd) == 0;
-  if (written && !closed) failure = errno;
-  SaveOutcome outcome = SaveOutcome::kFailed;
+  int failure = written ? 0 : errno;
+  if (::close(fd) != 0 && failure == 0) failure = errno;
+  SaveResult result{SaveOutcome::kFailed, ErrorOf(failure)};
   bool renamed = false;
-  if (written && closed) {
+  if (failure == 0) {
     bool linkedInstead = false;
     int moved = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
     if (moved != 0 && errno == EINVAL) {
@@ -175,19 +206,18 @@ SaveOutcome SaveThroughNamedTemporary(const std::filesystem::path& path, std::st
       moved = ::link(temporary.c_str(), path.c_str());
       linkedInstead = true;
     }
-    if (moved == 0) {
-      outcome = SaveOutcome::kSaved;
-    } else if (errno == EEXIST) {
-      outcome = SaveOutcome::kNameTaken;
-    }
-    failure = errno;
+    result = ResultOfNaming(moved == 0 ? 0 : errno);
     renamed = moved == 0 && !linkedInstead;
   }
   std::lock_guard<std::mutex> lock(TemporaryMutex());
   if (!renamed) ::unlink(temporary.c_str());
   TemporaryFiles().erase(temporary);
-  errno = failure;
-  return outcome;
+  return result;
+}
+
+void SetAfterPublishForTesting(std::function<void(const std::filesystem::path&)> observer) {
+  std::lock_guard<std::mutex> lock(ObserverMutex());
+  AfterPublish() = std::move(observer);
 }
 
 }  // namespace linux_files
@@ -198,16 +228,15 @@ SaveOutcome SaveNewFile(const std::filesystem::path& path, std::string_view byte
 
 SaveOutcome SaveNewFile(const std::filesystem::path& path, std::string_view bytes,
                         FileError* error) {
-  if (error != nullptr) *error = FileError::kNone;
-  SaveOutcome outcome = SaveOutcome::kFailed;
-  errno = ENOENT;  // no usable path: as a missing folder
-  if (!path.empty() && path.has_filename()) {
-    const std::optional<SaveOutcome> unnamed = linux_files::SaveThroughUnnamedFile(path, bytes);
-    outcome = unnamed ? *unnamed : linux_files::SaveThroughNamedTemporary(path, bytes);
+  linux_files::SaveResult result{SaveOutcome::kFailed, FileError::kNotWritable};
+  if (!path.empty() && path.has_filename()) {  // else no usable path: as a missing folder
+    const std::optional<linux_files::SaveResult> unnamed =
+        linux_files::SaveThroughUnnamedFile(path, bytes);
+    result = unnamed ? *unnamed : linux_files::SaveThroughNamedTemporary(path, bytes);
   }
-  // Each way leaves errno as the failing call set it.
-  if (outcome == SaveOutcome::kFailed && error != nullptr) *error = ErrorOf(errno);
-  return outcome;
+  if (error != nullptr)
+    *error = result.outcome == SaveOutcome::kFailed ? result.error : FileError::kNone;
+  return result.outcome;
 }
 
 }  // namespace quorvane
@@ -220,8 +249,10 @@ std::unique_ptr<PendingFile> PendingFile::Create(const std::filesystem::path& fo
                                                  FileError* error) {
   std::unique_ptr<PendingFile> file(new PendingFile());
   file->folder_ = folder.empty() ? std::filesystem::path(".") : folder;
-  file->fd_ = linux_files::OpenUnnamedFile(file->folder_);
-  if (file->fd_ == -2) {
+  const linux_files::UnnamedFile unnamed = linux_files::OpenUnnamedFile(file->folder_);
+  file->fd_ = unnamed.fd;
+  FileError failure = unnamed.error;
+  if (unnamed.state == linux_files::UnnamedFile::State::kUnsupported) {
     // The file system refuses unnamed files: a hidden named one, known to the exit path.
     std::string temporary = (file->folder_ / ".quorvane-XXXXXX").string();
     std::lock_guard<std::mutex> lock(TemporaryMutex());
@@ -229,10 +260,12 @@ std::unique_ptr<PendingFile> PendingFile::Create(const std::filesystem::path& fo
     if (file->fd_ >= 0) {
       ::fchmod(file->fd_, 0644);
       file->temporaryPath_ = temporary;
+    } else {
+      failure = ErrorOf(errno);
     }
   }
   if (file->fd_ < 0) {
-    if (error != nullptr) *error = ErrorOf(errno);
+    if (error != nullptr) *error = failure;
     return nullptr;
   }
   if (error != nullptr) *error = FileError::kNone;
@@ -293,22 +326,15 @@ SaveOutcome PendingFile::Publish(const std::filesystem::path& path) {
   if (error_ != FileError::kNone || path.empty() || !path.has_filename() || !WriteGathered()) {
     return SaveOutcome::kFailed;
   }
-  int linked;
-  if (temporaryPath_.empty()) {
-    const std::string procLink = "/proc/self/fd/" + std::to_string(fd_);
-    linked = ::linkat(AT_FDCWD, procLink.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
-    if (linked != 0 && errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
-      linked = ::linkat(fd_, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
-    }
-  } else {
-    // A hard link refuses a taken name and leaves the temporary for a further name; the
-    // destructor removes the temporary.
-    linked = ::link(temporaryPath_.c_str(), path.c_str());
-  }
-  if (linked == 0) return SaveOutcome::kSaved;
-  if (errno == EEXIST) return SaveOutcome::kNameTaken;
-  Fail(errno);
-  return SaveOutcome::kFailed;
+  // A hard link of the hidden temporary refuses a taken name as well and leaves the temporary
+  // for a further name; the destructor removes the temporary.
+  const int failure = temporaryPath_.empty()
+                          ? LinkDescriptor(fd_, path)
+                          : (::link(temporaryPath_.c_str(), path.c_str()) == 0 ? 0 : errno);
+  const linux_files::SaveResult result = ResultOfNaming(failure);
+  if (result.outcome == SaveOutcome::kSaved) TellAfterPublish(path);
+  if (result.outcome == SaveOutcome::kFailed) error_ = result.error;
+  return result.outcome;
 }
 
 void RemoveTemporaryFiles() {

@@ -46,23 +46,39 @@ Text StatusShortLinkInvalid() { return T("短链接无效"); }
 Text StatusDiskFull() { return T("磁盘已满"); }
 Text StatusFolderNotWritable() { return T("无法写入图片文件夹"); }
 
-int StatusCodeOf(const Text& statusText) {
-  const std::string_view text = statusText.View();
-  if (text.size() < 3 || (text.size() > 3 && text[3] != ' ')) return 0;
-  int code = 0;
-  for (int i = 0; i < 3; ++i) {
-    if (text[i] < '0' || text[i] > '9') return 0;
-    code = code * 10 + (text[i] - '0');
+Text PageFailureStatus(const NotePage& page) {
+  switch (page.failure) {
+    case JobReason::kNone:
+      return Text();
+    case JobReason::kNoteMissing:
+      return StatusNoteMissing();
+    case JobReason::kVerification:
+      return StatusVerificationNeeded();
+    case JobReason::kBadShortLink:
+      return StatusShortLinkInvalid();
+    default:
+      break;
   }
-  return code >= 100 && code <= 599 ? code : 0;
+  if (page.fetchStep != WebFailure::kNone) return WebFailureMessage(page.fetchStep);
+  if (page.statusCode != 0) return ConcatText(T("获取失败："), Number(page.statusCode));
+  return T("获取失败");
 }
 
-Text PageFailureStatus(const Text& page, const Text& statusText) {
-  const int code = StatusCodeOf(statusText);
-  if (code >= 200 && code <= 299) return Text();
-  if (code != 0) return ConcatText(T("获取失败："), Number(code));
-  if (!page.Empty()) return Text();  // a page without a status line is still a page
-  return statusText.Empty() ? T("获取失败") : statusText;
+Text FinalStatus(JobReason reason, int32_t saved, int32_t failed, int32_t motionsFailed) {
+  switch (reason) {
+    case JobReason::kDiskFull:
+      return StatusDiskFull();
+    case JobReason::kFolder:
+      return StatusFolderNotWritable();
+    case JobReason::kNoPictures:
+      return StatusNoPictures();
+    case JobReason::kItemsFailed:
+      return StatusCounts(saved, failed);
+    case JobReason::kMotionsFailed:
+      return StatusMotionsFailed(motionsFailed);
+    default:
+      return StatusDone();
+  }
 }
 
 std::vector<StatusTextSample> StatusTextSamples() {
@@ -82,28 +98,16 @@ std::vector<StatusTextSample> StatusTextSamples() {
       {StatusShortLinkInvalid()},
       {StatusDiskFull()},
       {StatusFolderNotWritable()},
-      // The widest HTTP failure and the one for a missing status.
-      {PageFailureStatus(Text(), Text("599 Some Very Long Reason Phrase From A Server"))},
-      {PageFailureStatus(Text(), Text())},
+      // The widest HTTP failure and the one for no status at all.
+      {PageFailureStatus({.failure = JobReason::kHttpStatus, .statusCode = 599})},
+      {PageFailureStatus({.failure = JobReason::kNetwork})},
   };
   // The page fetch's numbered messages, as the job passes them on.
-  const char* const numbered[] = {
-      "700 当前系统不支持WinHttp服务!",
-      "701 解析URL地址失败!",
-      "702 创建WinHttp会话失败!",
-      "703 创建WinHttp连接失败!",
-      "704 创建WinHttp请求失败!",
-      "705 设置超时时间失败!",
-      "707 设置代理凭证失败!",
-      "708 禁止自动设置Cookies失败!",
-      "709 重定向设置失败!",
-      "710 设置协议头失败!",
-      "711 发送请求失败!",
-      "712 服务器未响应!",
-      "713 读取数据失败!",
-  };
-  for (const char* message : numbered) {
-    samples.push_back({PageFailureStatus(Text(), TextFromUtf8(message)), false});
+  for (int step = static_cast<int>(WebFailure::kNoHttpSupport);
+       step <= static_cast<int>(WebFailure::kBodyBroken); ++step) {
+    samples.push_back(
+        {PageFailureStatus({.failure = JobReason::kNetwork, .fetchStep = WebFailure(step)}),
+         false});
   }
   return samples;
 }

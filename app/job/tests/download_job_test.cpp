@@ -2,13 +2,16 @@
 // requests the server saw, the files in the image folder and the status texts in order.
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "image_files_linux.h"
 #include "job_fixtures.h"
 #include "quorvane/job/download_job.h"
 #include "quorvane/job/image_files.h"
@@ -32,12 +35,35 @@ qt::NginxEnvironment* const nginx =
       server.WriteFile("p/b", PictureBytes(1, 2));
       server.WriteFile("p/c", PictureBytes(300000, 3));
       server.WriteFile("p/empty", "");
+      server.WriteFile("p/motion", PictureBytes(50000, 4));
       return qt::NginxConfig{.serverDirectives =
                                  "location = /moved/a { return 302 /p/a; }\n"
                                  "location = /gone.html { return 404; }\n"};
     }));
 
 std::string Host() { return "//127.0.0.1:" + std::to_string(nginx->server().HttpPort()); }
+
+// A page of today's layout: its state script lists pictures at these paths of nginx, each with
+// a live photo's motion when it has one.
+struct StatePicture {
+  std::string path;
+  std::string motionPath;  // empty: a still
+};
+std::string StatePage(const std::vector<StatePicture>& pictures) {
+  std::string images;
+  for (const StatePicture& picture : pictures) {
+    if (!images.empty()) images += ",";
+    images += "{\"urlDefault\":\"http:" + Host() + picture.path + "\"";
+    if (!picture.motionPath.empty()) {
+      images += ",\"livePhoto\":true,\"stream\":{\"h264\":[{\"masterUrl\":\"http:" + Host() +
+                picture.motionPath + "\"}]}";
+    }
+    images += "}";
+  }
+  return "<html><head><script>window.__INITIAL_STATE__={\"note\":{\"currentNoteId\":\"n1\","
+         "\"noteDetailMap\":{\"n1\":{\"note\":{\"type\":\"normal\",\"imageList\":[" +
+         images + "]}}}}}</script></head><body></body></html>";
+}
 
 class DownloadJobTest : public ::testing::Test {
  protected:
@@ -80,6 +106,7 @@ TEST_F(DownloadJobTest, SavesEveryPictureOfThePageUnderAFreshName) {
   EXPECT_EQ(summary.found, 3);
   EXPECT_EQ(summary.saved, 3);
   EXPECT_EQ(summary.failed, 0);
+  EXPECT_EQ(ReasonName(summary.reason), "none");
   EXPECT_EQ(window.StatusLog(),
             (std::vector<std::string>{"1:正在获取页面...", "1:正在下载...", "1:正在下载... 1/3",
                                       "1:正在下载... 2/3", "1:正在下载... 3/3", "1:下载完毕"}));
@@ -208,6 +235,7 @@ TEST_F(DownloadJobTest, CountsPicturesThatCannotBeHadAsFailures) {
     const DownloadSummary summary = Run(window);
     EXPECT_EQ(summary.saved, 1);
     EXPECT_EQ(summary.failed, 1);
+    EXPECT_EQ(ReasonName(summary.reason), "items_failed");
     EXPECT_EQ(window.StatusLog().back(), "1:成功 1，失败 1");
     std::filesystem::remove_all(folder_);
     ASSERT_TRUE(MakeDirectory(folder_));
@@ -229,12 +257,15 @@ TEST_F(DownloadJobTest, ReportsWhyThereWasNothingToDownload) {
     const char* label;
     std::string address;
     std::string finalStatus;
+    JobReason reason;
   };
   const Row rows[] = {
-      {"empty address", "", "1:701 解析URL地址失败!"},
-      {"not a web address", "ftp://127.0.0.1/x", "1:701 解析URL地址失败!"},
-      {"page answers 404", nginx->server().HttpUrl("/gone.html"), "1:获取失败：404"},
-      {"page without picture elements", nginx->server().HttpUrl("/plain.html"), "1:未找到图片"},
+      {"empty address", "", "1:701 解析URL地址失败!", JobReason::kBadAddress},
+      {"not a web address", "ftp://127.0.0.1/x", "1:701 解析URL地址失败!", JobReason::kBadAddress},
+      {"page answers 404", nginx->server().HttpUrl("/gone.html"), "1:获取失败：404",
+       JobReason::kHttpStatus},
+      {"page without picture elements", nginx->server().HttpUrl("/plain.html"), "1:未找到图片",
+       JobReason::kNoPictures},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
@@ -242,6 +273,7 @@ TEST_F(DownloadJobTest, ReportsWhyThereWasNothingToDownload) {
     RecordingWindow window(row.address);
     const DownloadSummary summary = Run(window);
     EXPECT_EQ(summary.saved, 0);
+    EXPECT_EQ(ReasonName(summary.reason), ReasonName(row.reason));
     EXPECT_EQ(window.StatusLog(), (std::vector<std::string>{"1:正在获取页面...", row.finalStatus}));
     EXPECT_EQ(FileNames(folder_), std::vector<std::string>{"keep.jpg"});
   }
@@ -255,6 +287,7 @@ TEST_F(DownloadJobTest, FailsEachPictureWhenTheImageFolderIsMissing) {
   EXPECT_EQ(summary.failed, 2);
   // Why nothing could be saved, rather than the bare counts.
   EXPECT_EQ(window.StatusLog().back(), "1:无法写入图片文件夹");
+  EXPECT_EQ(ReasonName(summary.reason), "folder");
   EXPECT_FALSE(std::filesystem::exists(folder_));  // the job does not make the folder again
 }
 
@@ -341,33 +374,144 @@ TEST_F(DownloadJobTest, TwoJobsAtOnceBothSaveAllTheirPictures) {
                                                PictureBytes(300000, 3)}));
 }
 
-// How the page fetch's outcome decides what part 1 shows.
-TEST(PageFailureStatusTest, TellsAPageFromAFailure) {
+// A live photo's still and motion share one fresh name. When the motion's name is taken at the
+// moment after the still got it, the pair is named anew: the still keeps a name throughout (an
+// unnamed file whose only name went could never be named again), the file that took the name
+// is left alone, and the item counts as saved.
+TEST_F(DownloadJobTest, ALivePhotoWhoseNameIsTakenMeanwhileIsNamedAnew) {
+  ASSERT_TRUE(
+      nginx->server().WriteFile("live.html", StatePage({{"/p/a", "/p/motion"}, {"/p/b", ""}})));
+  const std::string page = nginx->server().HttpUrl("/live.html");
+  enum class Taken { kAfterTheStillGotIt, kBeforeTheJobLooked };
+  const struct {
+    const char* label;
+    Taken taken;
+  } rows[] = {{"taken after the still got the name", Taken::kAfterTheStillGotIt},
+              {"taken before the job looked", Taken::kBeforeTheJobLooked}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    std::filesystem::remove_all(folder_);
+    ASSERT_TRUE(MakeDirectory(folder_));
+    const std::filesystem::path taken = folder_ / "aAaAaAaAaAaAaAa.mp4";
+    const bool takeAfterTheStill = row.taken == Taken::kAfterTheStillGotIt;
+    if (!takeAfterTheStill) {
+      ASSERT_TRUE(qt::WriteWholeFile(taken.string(), "not ours"));
+    }
+    std::mutex takeMutex;
+    bool tookIt = false;
+    linux_files::SetAfterPublishForTesting([&](const std::filesystem::path& path) {
+      std::lock_guard<std::mutex> lock(takeMutex);
+      if (!takeAfterTheStill || tookIt || path.stem() != "aAaAaAaAaAaAaAa") return;
+      tookIt = true;
+      ASSERT_TRUE(qt::WriteWholeFile(taken.string(), "not ours"));
+    });
+    std::vector<std::string> names = {"aAaAaAaAaAaAaAa", "bBbBbBbBbBbBbBb", "cCcCcCcCcCcCcCc"};
+    std::atomic<size_t> drawn = 0;
+    RecordingWindow window(page);
+    const DownloadSummary summary =
+        DownloadImages(window, {.runDirectory = runDirectory_.Path(),
+                                .drawName = [&] { return apptest::FromUtf8(names.at(drawn++)); },
+                                .parallelDownloads = 1});
+    linux_files::SetAfterPublishForTesting({});
+
+    EXPECT_EQ(tookIt, takeAfterTheStill);
+    EXPECT_EQ(summary.saved, 2);
+    EXPECT_EQ(summary.failed, 0);
+    EXPECT_EQ(summary.motionsFailed, 0);
+    EXPECT_EQ(ReasonName(summary.reason), "none");
+    EXPECT_EQ(window.StatusLog().back(), "1:下载完毕");
+    EXPECT_EQ(FileContents(folder_), (std::map<std::string, std::string>{
+                                         {"aAaAaAaAaAaAaAa.mp4", "not ours"},
+                                         {"bBbBbBbBbBbBbBb.jpg", PictureBytes(70000, 1)},
+                                         {"bBbBbBbBbBbBbBb.mp4", PictureBytes(50000, 4)},
+                                         {"cCcCcCcCcCcCcCc.jpg", PictureBytes(1, 2)},
+                                     }));
+    std::vector<std::string> listed;
+    for (const std::filesystem::path& path : summary.files) {
+      listed.push_back(path.filename().string());
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{"bBbBbBbBbBbBbBb.jpg", "bBbBbBbBbBbBbBb.mp4",
+                                                "cCcCcCcCcCcCcCc.jpg"}));
+  }
+}
+
+// Download threads that cannot start (a system out of threads) leave their share to the threads
+// there are, at least the job's own: every item is saved, in the note's order, and the process
+// goes on.
+TEST_F(DownloadJobTest, ThreadsThatCannotStartLeaveTheWorkToTheJobsOwn) {
+  ASSERT_TRUE(nginx->server().WriteFile(
+      "four.html", StatePage({{"/p/a", ""}, {"/p/b", ""}, {"/p/c", ""}, {"/p/a", ""}})));
+  const std::string page = nginx->server().HttpUrl("/four.html");
+  const struct {
+    const char* label;
+    int threadsThatStart;
+  } rows[] = {{"no thread starts", 0}, {"the second does not start", 1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    std::filesystem::remove_all(folder_);
+    ASSERT_TRUE(MakeDirectory(folder_));
+    std::atomic<int> asked = 0;
+    std::atomic<int> drawn = 0;
+    RecordingWindow window(page);
+    const DownloadSummary summary = DownloadImages(
+        window,
+        {.runDirectory = runDirectory_.Path(),
+         // Names in drawing order, so that the note's order shows in them.
+         .drawName =
+             [&] { return apptest::FromUtf8(std::string(15, static_cast<char>('a' + drawn++))); },
+         .parallelDownloads = 3,
+         .startThread =
+             [&](std::function<void()> work) {
+               if (asked++ >= row.threadsThatStart) {
+                 throw std::system_error(
+                     std::make_error_code(std::errc::resource_unavailable_try_again));
+               }
+               return std::thread(std::move(work));
+             }});
+    EXPECT_EQ(asked.load(), row.threadsThatStart + 1);
+    EXPECT_EQ(summary.saved, 4);
+    EXPECT_EQ(ReasonName(summary.reason), "none");
+    EXPECT_EQ(window.StatusLog().back(), "1:下载完毕");
+    EXPECT_EQ(FileContents(folder_), (std::map<std::string, std::string>{
+                                         {"aaaaaaaaaaaaaaa.jpg", PictureBytes(70000, 1)},
+                                         {"bbbbbbbbbbbbbbb.jpg", PictureBytes(1, 2)},
+                                         {"ccccccccccccccc.jpg", PictureBytes(300000, 3)},
+                                         {"ddddddddddddddd.jpg", PictureBytes(70000, 1)},
+                                     }));
+  }
+}
+
+// What part 1 shows for a page that cannot be read, from the typed page alone.
+TEST(PageFailureStatusTest, TellsEachFailureInTheStatusBarsWords) {
   struct Row {
-    const char* page;
-    const char* statusText;
+    ::quorvane::NotePage page;  // not apptest::NotePage, the page maker
     const char* expected;
   };
   const Row rows[] = {
-      {"<p>x</p>", "200 OK", ""},
-      {"", "204 No Content", ""},
-      {"<p>x</p>", "404 Not Found", "获取失败：404"},
-      {"", "500 Internal Server Error", "获取失败：500"},
-      {"", "301 Moved Permanently", "获取失败：301"},
-      {"", "599", "获取失败：599"},
-      {"", "701 解析URL地址失败!", "701 解析URL地址失败!"},
-      {"", "712 服务器未响应!", "712 服务器未响应!"},
-      {"", "", "获取失败"},
-      // Not HTTP statuses: shown as they are.
-      {"", "1000 x", "1000 x"},
-      {"", "600 x", "600 x"},
-      {"<p>x</p>", "", ""},
+      {{}, ""},
+      {{.statusCode = 200}, ""},
+      {{.failure = JobReason::kHttpStatus, .statusCode = 404}, "获取失败：404"},
+      {{.failure = JobReason::kHttpStatus, .statusCode = 500}, "获取失败：500"},
+      {{.failure = JobReason::kHttpStatus, .statusCode = 301}, "获取失败：301"},
+      {{.failure = JobReason::kProxy, .statusCode = 407}, "获取失败：407"},
+      {{.failure = JobReason::kBadAddress, .fetchStep = WebFailure::kBadAddress},
+       "701 解析URL地址失败!"},
+      {{.failure = JobReason::kTimeout, .fetchStep = WebFailure::kNoResponse}, "712 服务器未响应!"},
+      {{.failure = JobReason::kNetwork, .fetchStep = WebFailure::kSend}, "711 发送请求失败!"},
+      {{.failure = JobReason::kProxy, .fetchStep = WebFailure::kSession},
+       "702 创建WinHttp会话失败!"},
+      // A page whose body broke off is no page, whatever its status said.
+      {{.failure = JobReason::kTimeout, .fetchStep = WebFailure::kBodyBroken, .statusCode = 200},
+       "713 读取数据失败!"},
+      {{.failure = JobReason::kNetwork}, "获取失败"},
+      {{.failure = JobReason::kNoteMissing, .statusCode = 404}, "笔记不存在或不可见"},
+      {{.failure = JobReason::kVerification, .statusCode = 461}, "需要验证，请稍后再试"},
+      {{.failure = JobReason::kBadShortLink, .statusCode = 302}, "短链接无效"},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(std::string(row.page) + " | " + row.statusText);
-    EXPECT_EQ(apptest::Utf8(PageFailureStatus(apptest::FromUtf8(row.page),
-                                              apptest::FromUtf8(row.statusText))),
-              row.expected);
+    SCOPED_TRACE(std::string(ReasonName(row.page.failure)) + " " +
+                 std::to_string(row.page.statusCode));
+    EXPECT_EQ(apptest::Utf8(PageFailureStatus(row.page)), row.expected);
   }
 }
 

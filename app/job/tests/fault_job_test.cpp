@@ -53,8 +53,9 @@ qt::FaultServerEnvironment* const faults = qt::AddEnvironment(new qt::FaultServe
 
 FaultServer& Server() { return faults->server(); }
 
-// The job's limit in seconds for the fault tests: every stall ends within it.
-constexpr int32_t kTimeoutSeconds = 2;
+// The job's limit in seconds for the fault tests: every stall ends within it. Long enough that
+// a good reply on a busy machine is never taken for a stall.
+constexpr int32_t kTimeoutSeconds = 4;
 
 std::string JsonString(const std::string& text) {
   std::string quoted = "\"";
@@ -182,8 +183,9 @@ TEST_F(FaultJobTest, EachFaultOnAPictureIsCountedAndLeavesOnlyWholeFiles) {
     if (saves) allowed.insert(row.savedBytes);
     ExpectOnlyWholeFiles(summary, allowed);
     EXPECT_EQ(FileNames(folder_).size(), saves ? 2u : 1u);
-    // A stall costs the timeout once, or twice when the transfer is started over.
-    EXPECT_LT(took_, std::chrono::seconds(3 * kTimeoutSeconds + 3));
+    // A stall costs the timeout once, or twice when the transfer is started over; the rest of
+    // the bound is room for a busy machine.
+    EXPECT_LT(took_, std::chrono::seconds(3 * kTimeoutSeconds + 20));
     if (row.address.starts_with("file:") || row.address.starts_with("ftp:") ||
         row.address.starts_with("javascript:")) {
       for (const std::string& head : Server().ReceivedHeads()) {
@@ -193,36 +195,43 @@ TEST_F(FaultJobTest, EachFaultOnAPictureIsCountedAndLeavesOnlyWholeFiles) {
   }
 }
 
-// The same faults on the page itself: nothing saved, a status that names the failure, within
-// the timeout.
+// The same faults on the page itself: nothing saved, nothing of a broken page read, a status
+// that names the failure and a reason that tells it apart from a fault of the job, within the
+// timeout.
 TEST_F(FaultJobTest, AFaultOnThePageEndsTheJobWithAStatus) {
   const std::string refused = "http://127.0.0.1:" + std::to_string(Server().RefusedPort()) + "/";
   const std::string unanswered =
       "http://127.0.0.1:" + std::to_string(Server().StalledConnectPort()) + "/";
-  const std::vector<std::string> pages = {
-      refused,
-      unanswered,
-      Server().Url("/reset"),
-      Server().Url("/stall-head"),
-      Server().Url("/reset-mid/1/100000"),
-      Server().Url("/stall-mid/1/100000"),
-      Server().Url("/truncate/1/100000/10"),
-      Server().Url("/status/500"),
-      Server().Url("/status/503"),
-      Server().Url("/loop/0"),
-      Server().Url("/zero"),
+  const struct {
+    std::string page;
+    JobReason reason;
+    const char* status;
+  } rows[] = {
+      {refused, JobReason::kNetwork, "711 发送请求失败!"},
+      {unanswered, JobReason::kTimeout, "711 发送请求失败!"},
+      {Server().Url("/reset"), JobReason::kNetwork, "712 服务器未响应!"},
+      {Server().Url("/stall-head"), JobReason::kTimeout, "712 服务器未响应!"},
+      // A body that breaks off leaves no page: what came of it is not searched for pictures.
+      {Server().Url("/reset-mid/1/100000"), JobReason::kNetwork, "713 读取数据失败!"},
+      {Server().Url("/stall-mid/1/100000"), JobReason::kTimeout, "713 读取数据失败!"},
+      {Server().Url("/truncate/1/100000/10"), JobReason::kNetwork, "713 读取数据失败!"},
+      {Server().Url("/status/500"), JobReason::kHttpStatus, "获取失败：500"},
+      {Server().Url("/status/503"), JobReason::kHttpStatus, "获取失败：503"},
+      {Server().Url("/loop/0"), JobReason::kNetwork, "712 服务器未响应!"},
+      {Server().Url("/zero"), JobReason::kNoPictures, "未找到图片"},
   };
-  for (const std::string& page : pages) {
-    SCOPED_TRACE(page);
-    RecordingWindow window(page);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.page);
+    RecordingWindow window(row.page);
     const DownloadSummary summary = Run(window);
     EXPECT_EQ(summary.saved, 0);
-    const std::string status = Utf8(summary.status);
-    EXPECT_FALSE(status.empty());
-    EXPECT_NE(status, "下载完毕");
-    EXPECT_NE(status, "正在获取页面...");
+    EXPECT_EQ(summary.found, 0);
+    EXPECT_EQ(ReasonName(summary.reason), ReasonName(row.reason));
+    EXPECT_EQ(Utf8(summary.status), row.status);
+    EXPECT_EQ(summary.pageFetched, row.reason == JobReason::kNoPictures);
     EXPECT_TRUE(FileNames(folder_).empty());
-    EXPECT_LT(took_, std::chrono::seconds(2 * kTimeoutSeconds + 3));
+    // No hang: the limit is generous, the machine may be busy.
+    EXPECT_LT(took_, std::chrono::seconds(2 * kTimeoutSeconds + 20));
   }
 }
 

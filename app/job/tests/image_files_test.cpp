@@ -115,7 +115,13 @@ TEST(ImageFolderTest, MakeFolderWithParentsMakesEveryMissingLevel) {
 using SaveFunction = SaveOutcome (*)(const fs::path&, std::string_view);
 
 SaveOutcome SaveUnnamed(const fs::path& path, std::string_view bytes) {
-  return linux_files::SaveThroughUnnamedFile(path, bytes).value_or(SaveOutcome::kFailed);
+  const std::optional<linux_files::SaveResult> result =
+      linux_files::SaveThroughUnnamedFile(path, bytes);
+  return result ? result->outcome : SaveOutcome::kFailed;
+}
+
+SaveOutcome SaveNamed(const fs::path& path, std::string_view bytes) {
+  return linux_files::SaveThroughNamedTemporary(path, bytes).outcome;
 }
 
 struct SaveWay {
@@ -125,7 +131,7 @@ struct SaveWay {
 const SaveWay kSaveWays[] = {
     {"chosen way", &SaveNewFile},
     {"unnamed file", &SaveUnnamed},
-    {"named temporary", &linux_files::SaveThroughNamedTemporary},
+    {"named temporary", &SaveNamed},
 };
 
 class SaveNewFileTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 // Streaming a file into the image folder through transfers that break: resumed with Range
 // where the server allows, started over where it does not, never a wrong file. The raw server
 // breaks the transfers exactly where the test says.
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ namespace qt = quorvane::testing;
 using Act = qt::RawServer::Act;
 
 qt::RawServerEnvironment* const raw = qt::AddEnvironment(new qt::RawServerEnvironment);
+qt::TinyProxyEnvironment* const proxy = qt::AddEnvironment(new qt::TinyProxyEnvironment);
 
 constexpr int64_t kMiB = int64_t{1} << 20;
 
@@ -220,6 +222,28 @@ TEST_F(MediaFetchTest, GivesUpWithinItsAttempts) {
     EXPECT_EQ(raw->server().ReceivedRequests().size(), row.requests);
     EXPECT_TRUE(apptest::FileNames(folder_.Path()).empty());
   }
+}
+
+// Behind a proxy, a server that never answers is no answer at all, however the proxy opened the
+// tunnel: the address is refused at once (the next one is tried) rather than taken for a broken
+// transfer and tried again.
+TEST_F(MediaFetchTest, ASilentServerBehindAProxysTunnelIsTriedOnce) {
+  raw->server().SetBehaviour(Act::StallThenClose);
+  raw->server().SetStallLimit(std::chrono::seconds(30));
+  const int connectionsBefore = raw->server().AcceptedConnections();
+  HttpSession session;
+  MediaFetchRequest request;
+  request.url = "https://127.0.0.1:" + std::to_string(raw->server().Port()) + "/video.mp4";
+  request.proxy = proxy->proxy().Address();
+  request.timeoutMilliseconds = 2000;
+  const MediaFetchResult result = FetchMediaToFile(session, request, *file_);
+  raw->server().SetStallLimit(std::chrono::seconds(60));
+  EXPECT_EQ(result.outcome, MediaFetchOutcome::kRefused);
+  EXPECT_EQ(result.statusCode, 0);
+  EXPECT_EQ(result.restarts, 0);
+  EXPECT_EQ(result.resumes, 0);
+  EXPECT_EQ(raw->server().AcceptedConnections() - connectionsBefore, 1);
+  EXPECT_EQ(file_->Size(), 0);
 }
 
 }  // namespace

@@ -192,27 +192,31 @@ TEST_F(SiteJobTest, TheSitesRefusalsSayWhy) {
     const char* label;
     std::string pasted;
     const char* status;
+    JobReason reason;
   } rows[] = {
       {"deleted or private note",
-       apptest::NoteAddress("www.xiaohongshu.com", apptest::kMissingNoteId),
-       "1:笔记不存在或不可见"},
+       apptest::NoteAddress("www.xiaohongshu.com", apptest::kMissingNoteId), "1:笔记不存在或不可见",
+       JobReason::kNoteMissing},
       {"note sent to the home page",
        apptest::NoteAddress("www.xiaohongshu.com", apptest::kHomeRedirectNoteId),
-       "1:笔记不存在或不可见"},
+       "1:笔记不存在或不可见", JobReason::kNoteMissing},
       {"captcha redirect", apptest::NoteAddress("www.xiaohongshu.com", apptest::kCaptchaNoteId),
-       "1:需要验证，请稍后再试"},
+       "1:需要验证，请稍后再试", JobReason::kVerification},
       {"status 461", apptest::NoteAddress("www.xiaohongshu.com", apptest::kStatus461NoteId),
-       "1:需要验证，请稍后再试"},
-      {"short link to the home page", apptest::ShareText(apptest::kDeadShortLink), "1:短链接无效"},
-      {"short link that is not there", "https://xhslink.com/o/nothingHere", "1:短链接无效"},
+       "1:需要验证，请稍后再试", JobReason::kVerification},
+      {"short link to the home page", apptest::ShareText(apptest::kDeadShortLink), "1:短链接无效",
+       JobReason::kBadShortLink},
+      {"short link that is not there", "https://xhslink.com/o/nothingHere", "1:短链接无效",
+       JobReason::kBadShortLink},
       {"feed only, no note of its own",
        apptest::NoteAddress("www.xiaohongshu.com", apptest::kFeedOnlyNoteId),
-       "1:笔记不存在或不可见"},
+       "1:笔记不存在或不可见", JobReason::kNoteMissing},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
     const DownloadSummary summary = Run(row.pasted);
     EXPECT_EQ(lastStatus_, row.status);
+    EXPECT_EQ(ReasonName(summary.reason), ReasonName(row.reason));
     EXPECT_EQ(summary.saved, 0);
     EXPECT_TRUE(FileContents(folder_).empty());
   }
@@ -280,6 +284,7 @@ TEST_F(SiteJobTest, LivePhotoWithoutMotionKeepsItsStill) {
   EXPECT_EQ(saved.count(".mp4"), 0u);
   EXPECT_EQ(saved.count(".heic"), 1u);
   EXPECT_EQ(lastStatus_, "1:下载完毕，实况失败 1");
+  EXPECT_EQ(ReasonName(summary.reason), "motions_failed");
 }
 
 // A picture that no address serves counts as failed; the others are saved.

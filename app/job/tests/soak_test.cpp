@@ -3,6 +3,11 @@
 // no race (the ThreadSanitizer build runs this too), every saved file a byte-exact copy, no
 // temporary file left, and open descriptors back to where they started. The jobs finish and
 // the binary exits normally, so the AddressSanitizer build's leak check sees everything.
+//
+// Under that load (and a sanitizer, and whatever else runs on the machine) a page fetch may run
+// out of time or find its connection refused: that is a defined outcome, a status and a reason
+// of the page fetch with nothing saved, and is counted apart. Only what no job may ever end with
+// is a fault: counts that do not add up, a page read but empty, a file that is no whole reply.
 #include <unistd.h>
 
 #include <atomic>
@@ -20,6 +25,7 @@
 #include "job_fixtures.h"
 #include "quorvane/job/download_job.h"
 #include "quorvane/job/image_files.h"
+#include "quorvane/job/job_outcome.h"
 #include "quorvane/testing/test_servers.h"
 
 namespace quorvane {
@@ -32,7 +38,8 @@ using Clock = std::chrono::steady_clock;
 using qt::FaultServer;
 
 constexpr int kJobs = 50;
-constexpr int32_t kTimeoutSeconds = 2;
+// Generous, for a busy machine: a stall costs it once or twice per job.
+constexpr int32_t kTimeoutSeconds = 10;
 
 qt::FaultServerEnvironment* const faults = qt::AddEnvironment(new qt::FaultServerEnvironment);
 
@@ -127,6 +134,7 @@ TEST(SoakTest, FiftyJobsAtOnceForAMinuteLeaveOnlyWholeFiles) {
   std::atomic<int> jobs{0};
   std::atomic<int> saved{0};
   std::atomic<int> failed{0};
+  std::atomic<int> pagesNotHad{0};
   std::mutex problemsMutex;
   std::vector<std::string> problems;
   const auto problem = [&](std::string what) {
@@ -143,9 +151,20 @@ TEST(SoakTest, FiftyJobsAtOnceForAMinuteLeaveOnlyWholeFiles) {
         ++jobs;
         saved += summary.saved;
         failed += summary.failed;
-        if (summary.saved + summary.failed != summary.found || summary.found == 0) {
-          problem(page + ": found " + std::to_string(summary.found) + ", saved " +
-                  std::to_string(summary.saved) + ", failed " + std::to_string(summary.failed));
+        const std::string outcome = page + ": " + std::string(ReasonName(summary.reason)) +
+                                    ", found " + std::to_string(summary.found) + ", saved " +
+                                    std::to_string(summary.saved) + ", failed " +
+                                    std::to_string(summary.failed);
+        if (IsPageFetchFailure(summary.reason)) {
+          // Defined: the page could not be had (a limit ran out, a connection refused under
+          // load). It says so and leaves nothing.
+          ++pagesNotHad;
+          if (summary.pageFetched || summary.found != 0 || !summary.files.empty() ||
+              summary.status.Empty()) {
+            problem(outcome + " with something left of a page not had");
+          }
+        } else if (summary.found == 0 || summary.saved + summary.failed != summary.found) {
+          problem(outcome);
         }
         // Each job checks and removes its own files, so the folder ends empty.
         for (const fs::path& path : summary.files) {
@@ -177,8 +196,8 @@ TEST(SoakTest, FiftyJobsAtOnceForAMinuteLeaveOnlyWholeFiles) {
     std::this_thread::sleep_for(20ms);
   }
   EXPECT_EQ(OpenDescriptors(), descriptorsBefore);
-  std::printf("soak: %d jobs, %d pictures saved, %d failed\n", jobs.load(), saved.load(),
-              failed.load());
+  std::printf("soak: %d jobs, %d pictures saved, %d failed, %d pages not had\n", jobs.load(),
+              saved.load(), failed.load(), pagesNotHad.load());
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "job_fixtures.h"
 #include "quorvane/job/status_texts.h"
-#include "web_failure.h"
+#include "quorvane/web/web_failure.h"
 
 namespace quorvane {
 namespace {

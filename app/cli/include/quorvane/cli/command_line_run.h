@@ -8,7 +8,8 @@
 //   {"input": what was given, "address": the note's address (after the site's redirects),
 //    "note_id": "…", "type": "normal" | "video" | "", "found": n, "saved": n, "failed": n,
 //    "motions_failed": n, "files": ["DIR/aBcDe….jpg", …], "status": the job's last status text,
-//    "ok": true when every item was saved}
+//    "reason": why the note ended so, one name of the table in quorvane/job/job_outcome.h
+//    ("none", "timeout", "note_missing", …), "ok": true when every item was saved (reason "none")}
 // Texts are UTF-8 (bytes that are not become U+FFFD).
 // Standard error carries progress and failures. On a terminal one line per note is redrawn in
 // place ("note 2/3  item 1/4  [#####---------------]  1.2 MiB/4.6 MiB") and left as the note's

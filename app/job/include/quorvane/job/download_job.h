@@ -7,6 +7,8 @@
 //   "下载完毕", or the counts of what failed, at the end
 //   why nothing could be saved otherwise (no pictures, a missing note, the site's verification,
 //   a dead short link, the page fetch's failure, a full disk or an unwritable folder).
+// The outcome is also typed: DownloadSummary::reason (job_outcome.h), from which the final
+// status text is made.
 //
 // Two ways to a note's pictures, on one fetched page:
 //   - picture elements (the page layout the tool was first made for): each picture fetched
@@ -25,12 +27,15 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "quorvane/job/image_files.h"
+#include "quorvane/job/job_outcome.h"
 #include "quorvane/job/job_window.h"
+#include "quorvane/job/note_page.h"
 #include "quorvane/job/status_texts.h"
-#include "quorvane/text/byte_set.h"
 #include "quorvane/text/text.h"
 
 namespace quorvane {
@@ -58,10 +63,16 @@ struct DownloadSettings {
   int32_t timeoutSeconds = 0;
   // Items fetched at once on the state path (the site limits clients that open many).
   int32_t parallelDownloads = 3;
+  // Starts one of those download threads; empty: std::thread. When a thread cannot be started
+  // (std::system_error, as a starter of a test may throw) the items are fetched by the threads
+  // there are, at least the job's own: the job never ends the process for want of a thread.
+  std::function<std::thread(std::function<void()>)> startThread{};
 };
 
 struct DownloadSummary {
-  bool pageFetched = false;  // a 2xx page arrived
+  // Why the job ended as it did; status is made from it.
+  JobReason reason = JobReason::kNone;
+  bool pageFetched = false;  // a 2xx page arrived whole
   int32_t found = 0;         // items in the page (picture elements, pictures or a video)
   int32_t saved = 0;
   int32_t failed = 0;
@@ -77,20 +88,9 @@ struct DownloadSummary {
 DownloadSummary DownloadImages(JobWindow& window, const DownloadSettings& settings = {});
 
 // DownloadImages in its two steps, for a caller that fetches the next note's page while this
-// note's items download (the command line). DownloadImages is ReadAddress, the status
-// "正在获取页面...", then SaveNotePage(window, settings, FetchNotePage(pasted, settings)).
-struct NotePage {
-  // Why the page cannot be read, in the status bar's words; empty when a page arrived to read.
-  Text failure{};
-  std::string address{};  // after the site's redirects (UTF-8)
-  Text text{};            // the page as text in code page 936, for the picture elements
-  ByteSet bytes{};        // the page as received, for the state script
-};
-
-// Fetches the page of what was pasted (the site's redirects followed as DownloadImages does).
-// Touches no window and no file; safe on any thread, beside a running SaveNotePage.
-NotePage FetchNotePage(const Text& pasted, const DownloadSettings& settings = {});
-
+// note's items download (the command line). DownloadImages is ReadAddress (code page 936, made
+// UTF-8 here), the status "正在获取页面...", then
+// SaveNotePage(window, settings, FetchNotePage(pasted, settings)) (note_page.h).
 // The rest of the job on a fetched page: the failure, or the note's items saved.
 DownloadSummary SaveNotePage(JobWindow& window, const DownloadSettings& settings,
                              const NotePage& page);

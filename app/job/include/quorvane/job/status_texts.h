@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "quorvane/job/job_outcome.h"
+#include "quorvane/job/note_page.h"
 #include "quorvane/text/text.h"
 
 namespace quorvane {
@@ -33,15 +35,17 @@ Text StatusShortLinkInvalid();    // "短链接无效"
 Text StatusDiskFull();            // "磁盘已满"
 Text StatusFolderNotWritable();   // "无法写入图片文件夹"
 
-// What part 1 shows when the page could not be had, from WebRequest's page and status text;
-// empty when the page is there to be searched (a 2xx status). Another HTTP status gives
-// "获取失败：" + its code ("获取失败：404"); a numbered failure message (an empty page and a
-// status that is no HTTP status) is shown as it is, and an empty one as "获取失败".
-Text PageFailureStatus(const Text& page, const Text& statusText);
+// What part 1 shows when the page cannot be read (page.failure is not kNone; the empty text
+// when it is): the site's refusals in the job's words (note_missing, verification,
+// bad_short_link); a failed step of the page fetch as its numbered message ("712 服务器未响应!");
+// otherwise a status that is no success as "获取失败：" + its code ("获取失败：404"), and
+// "获取失败" when there is not even that.
+Text PageFailureStatus(const NotePage& page);
 
-// The HTTP status code at the start of the page fetch's status text ("404 Not Found" -> 404);
-// 0 for a numbered failure message, an empty text or a code outside 100..599.
-int StatusCodeOf(const Text& statusText);
+// What part 1 shows at the end of a job whose page was read, for the outcome's reason:
+// "下载完毕", the counts ("成功 a，失败 b"), the motions that failed, "未找到图片", "磁盘已满" or
+// "无法写入图片文件夹".
+Text FinalStatus(JobReason reason, int32_t saved, int32_t failed, int32_t motionsFailed);
 
 // One sample of every text the job can write into part 1, at the largest counts it is meant
 // to show in full (9999 pictures, 100%), each numbered message of the page fetch (700 to 713,

@@ -1,13 +1,9 @@
-// Pieces of the libcurl transport that need no network, shared with its unit tests.
+// The one place where libcurl's result of a transfer becomes our failure step and its cause.
 #pragma once
 
 #include <curl/curl.h>
 
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include "web_failure.h"
+#include "quorvane/web/web_failure.h"
 
 namespace quorvane {
 
@@ -19,9 +15,13 @@ struct TransferProgress {
   bool headersCame = false;
   // We ended the transfer ourselves right after the header block (a HEAD request).
   bool endedAfterHeaders = false;
+  // We ended the transfer because nothing arrived within the inactivity limit.
+  bool limitRanOut = false;
+  // The request went to a proxy (plainly or through a tunnel).
+  bool throughProxy = false;
 };
 
-// The one place where libcurl's result of a transfer becomes our failure stage:
+// The failure step:
 //   - with the header block come: kNone when the transfer ended well or we ended it after
 //     the headers, otherwise kBodyBroken (the body broke off or fell silent);
 //   - without it, once the whole request went out: kNoResponse (a receive timeout, a
@@ -30,12 +30,10 @@ struct TransferProgress {
 //     send, or the connect or send limit running out).
 WebFailure FailureOfTransfer(CURLcode result, const TransferProgress& progress);
 
-// The header lines handed to libcurl: ours in order, then an empty "Name:" line, which stops
-// libcurl from adding a line of its own, for each of Accept, Content-Type, Expect, User-Agent
-// and Proxy-Connection that ours lack (names compared without regard to letter case).
-std::vector<std::string> LinesForLibrary(const std::vector<std::string>& lines);
-
-// The status code of a status line ("HTTP/1.1 404 Not Found" -> 404); 0 when there is none.
-int StatusCodeOfLine(std::string_view statusLine);
+// Why, for a transfer whose FailureOfTransfer is not kNone (kNone otherwise): kTimeout when a
+// limit ran out (libcurl's connect limit or our inactivity limit); kTls for the handshake and
+// the certificate checks; kProxy when the proxy's name could not be resolved, the proxy failed
+// as a proxy, or no connection to it could be made; kNetwork for everything else.
+TransferCause CauseOfTransfer(CURLcode result, const TransferProgress& progress);
 
 }  // namespace quorvane

@@ -29,4 +29,15 @@ enum class WebFailure {
 // The message in code page 936, e.g. "712 服务器未响应!"; the empty text for kNone.
 Text WebFailureMessage(WebFailure failure);
 
+// What lay behind a failure of the transfer itself, for a caller that tells its user why in
+// words of its own. The numbered steps stay as they are (a timeout while connecting is still
+// 711, one while waiting for the response 712); this only says what the HTTP library saw.
+enum class TransferCause {
+  kNone,     // no failure, or one of the set-up steps (700 to 710)
+  kTimeout,  // a limit ran out: connecting, sending, or no byte received for too long
+  kTls,      // the TLS handshake failed or the server's certificate was not trusted
+  kProxy,    // the proxy list could not be read, or the proxy could not be reached or used
+  kNetwork,  // anything else: the name, the connection, a reset, a reply that is not HTTP
+};
+
 }  // namespace quorvane

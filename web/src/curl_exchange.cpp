@@ -1,73 +1,53 @@
-// The HTTP transport on libcurl: one easy handle per exchange, redirects followed here rather
-// than by libcurl, so that the first request's target goes exactly as given, the policy on
-// schemes and methods is ours and only the final response's header block is kept.
-#include <sys/socket.h>
-#include <unistd.h>
-
+// The page fetch's exchange on libcurl: one easy handle per exchange, redirects followed here
+// rather than by libcurl, so that the first request's target goes exactly as given, the policy
+// on schemes and methods is ours and only the final response's header block is kept.
 #include <algorithm>
 #include <chrono>
-#include <cstring>
-#include <fstream>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <sstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
-#include "curl_transport_internal.h"
+#include "curl_failure.h"
+#include "curl_handle.h"
 #include "header_lines.h"
 #include "http_exchange.h"
 #include "receive_watch.h"
 #include "redirect_policy.h"
-#include "trust_store.h"
 
 namespace quorvane {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct EasyDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-struct HeaderListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
 struct UrlDeleter {
   void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
 struct CurlTextDeleter {
   void operator()(char* text) const { curl_free(text); }
 };
-using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
-using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
 using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
 using CurlText = std::unique_ptr<char, CurlTextDeleter>;
 
-// ---- trusted authorities ----------------------------------------------------------------
-
-std::mutex& AuthorityMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-// The system's bundle followed by the extra authorities; empty: the system's store alone.
-std::string& CombinedAuthorities() {
-  static std::string bundle;
-  return bundle;
-}
-
-std::string ReadFileBytes(const char* path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
 // ---- one request's progress, filled by libcurl's callbacks --------------------------------
 
-struct HopProgress {
+// Room reserved up front for a body of announced length, at most this much: a length is a
+// promise of the server, not a fact.
+constexpr curl_off_t kMostReservedBody = curl_off_t{64} << 20;
+
+struct HopProgress : HeadReader {
   HopProgress(CURL* easy, ReceiveWatch& sockets, int32_t limitMilliseconds)
       : handle(easy), watch(sockets), limit(limitMilliseconds), lastActivity(Clock::now()) {}
+
+  ResponseHeads& heads() override { return responseHeads; }
+  bool KeepGoingAfterLine() override {
+    if (headersOnly && responseHeads.finalComplete()) {
+      endedAfterHeaders = true;
+      return false;  // ends the transfer (CURLE_WRITE_ERROR) before libcurl waits for a body
+    }
+    return true;
+  }
 
   CURL* handle;
   ReceiveWatch& watch;
@@ -77,72 +57,15 @@ struct HopProgress {
   curl_off_t lastDownloaded = 0;
   curl_off_t lastUploaded = 0;
 
-  // Set once the connection (and any proxy tunnel) stands, just before the request goes out.
-  bool requestPhase = false;
   // A HEAD request: its response has no body whatever its headers say, so the transfer ends
   // with the header block (endedAfterHeaders).
   bool headersOnly = false;
   bool endedAfterHeaders = false;
-
-  std::string block;  // the header block being received
-  int blockStatus = 0;
-  bool inBlock = false;
-  std::string finalBlock;  // the last complete block of a response to our request
-  int finalStatus = 0;
-  bool finalComplete = false;
-  std::string tunnelBlock;  // the proxy's reply to CONNECT
-  int tunnelStatus = 0;
-  bool tunnelComplete = false;
+  ResponseHeads responseHeads;
 
   ByteSet body;
   bool bodyReserved = false;
 };
-
-// Room reserved up front for a body of announced length, at most this much: a length is a
-// promise of the server, not a fact.
-constexpr long kReceiveBufferBytes = 102400;
-constexpr curl_off_t kMostReservedBody = curl_off_t{64} << 20;
-
-void FinishBlock(HopProgress& hop) {
-  hop.block += "\r\n";
-  hop.inBlock = false;
-  if (hop.blockStatus >= 100 && hop.blockStatus < 200) return;  // 100 Continue and the like
-  if (!hop.requestPhase) {
-    hop.tunnelBlock = std::move(hop.block);
-    hop.tunnelStatus = hop.blockStatus;
-    hop.tunnelComplete = true;
-  } else {
-    hop.finalBlock = std::move(hop.block);
-    hop.finalStatus = hop.blockStatus;
-    hop.finalComplete = true;
-  }
-  hop.block.clear();
-}
-
-size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
-  auto& hop = *static_cast<HopProgress*>(user);
-  const size_t length = size * count;
-  hop.lastActivity = Clock::now();
-  std::string_view line(data, length);
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  if (line.substr(0, 5) == "HTTP/") {
-    hop.block.assign(line);
-    hop.block += "\r\n";
-    hop.blockStatus = StatusCodeOfLine(line);
-    hop.inBlock = true;
-  } else if (line.empty()) {
-    if (hop.inBlock) FinishBlock(hop);
-    if (hop.finalComplete && hop.headersOnly) {
-      hop.endedAfterHeaders = true;
-      return 0;  // ends the transfer (CURLE_WRITE_ERROR) before libcurl waits for a body
-    }
-  } else if (hop.inBlock) {
-    hop.block.append(line);
-    hop.block += "\r\n";
-  }
-  // Lines outside a block are trailers of a chunked body: not part of the header block.
-  return length;
-}
 
 size_t OnBodyBytes(char* data, size_t size, size_t count, void* user) {
   auto& hop = *static_cast<HopProgress*>(user);
@@ -167,6 +90,7 @@ size_t OnBodyBytes(char* data, size_t size, size_t count, void* user) {
 int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
   auto& hop = *static_cast<HopProgress*>(user);
   const Clock::time_point now = Clock::now();
+  hop.lastActivity = std::max(hop.lastActivity, hop.responseHeads.lastLine());
   const bool arrived = hop.watch.AnyArrived();
   if (arrived || downloaded != hop.lastDownloaded || uploaded != hop.lastUploaded) {
     hop.lastDownloaded = downloaded;
@@ -174,20 +98,11 @@ int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_o
     hop.lastActivity = now;
     return 0;
   }
-  if (hop.requestPhase && now - hop.lastActivity >= hop.limit) {
+  if (hop.responseHeads.requestGoing() && now - hop.lastActivity >= hop.limit) {
     hop.inactivityExpired = true;
     return 1;  // ends the transfer with CURLE_ABORTED_BY_CALLBACK
   }
   return 0;
-}
-
-// Called when the connection stands (any tunnel included) and the request is about to go.
-int OnRequestPhase(void* user, char*, char*, int, int) {
-  auto& hop = *static_cast<HopProgress*>(user);
-  hop.requestPhase = true;
-  hop.lastActivity = Clock::now();
-  hop.inBlock = false;
-  return CURL_PREREQFUNC_OK;
 }
 
 // ---- addresses ----------------------------------------------------------------------------
@@ -242,6 +157,9 @@ class Exchange {
   ExchangeOutcome Fail(WebFailure failure) {
     ExchangeOutcome outcome;
     outcome.failure = failure;
+    // A redirect that cannot be followed (a loop, another scheme, a target that is no
+    // address) leaves no usable response: a fault of the way, not of the set-up.
+    if (failure == WebFailure::kNoResponse) outcome.cause = TransferCause::kNetwork;
     return outcome;
   }
 
@@ -257,30 +175,15 @@ class Exchange {
   EasyHandle handle_;
   HeaderList headers_;
   std::unique_ptr<HopProgress> hop_;
+  bool proxied_ = false;      // the current request goes to a proxy
   curl_off_t bodyBytes_ = 0;  // the size of the body the current request sends
 };
 
 bool Exchange::SetUpSession() {
-  bool ok = Set(CURLOPT_NOSIGNAL, 1L) && Set(CURLOPT_PROTOCOLS_STR, "http,https") &&
-            Set(CURLOPT_HTTP_VERSION,
-                plan_.http10 ? long{CURL_HTTP_VERSION_1_0} : long{CURL_HTTP_VERSION_1_1}) &&
-            Set(CURLOPT_HTTP09_ALLOWED, 0L) && Set(CURLOPT_SSL_VERIFYPEER, 1L) &&
-            Set(CURLOPT_SSL_VERIFYHOST, 2L) && Set(CURLOPT_NOPROXY, "") &&
-            Set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 0L) &&
-            // Large pictures arrive in fewer, larger reads (libcurl's default is 16 KiB).
-            Set(CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
-  if (ok && !UseSharedTrustStore(handle_.get(), &trust_)) {
-    std::lock_guard<std::mutex> lock(AuthorityMutex());
-    const std::string& bundle = CombinedAuthorities();
-    if (!bundle.empty()) {
-      curl_blob blob{const_cast<char*>(bundle.data()), bundle.size(), CURL_BLOB_COPY};
-      ok = Set(CURLOPT_CAINFO_BLOB, &blob);
-    }
-  }
-  return ok && WatchSockets(handle_.get(), &sockets_) &&
-         Set(CURLOPT_HEADERFUNCTION, OnHeaderLine) && Set(CURLOPT_WRITEFUNCTION, OnBodyBytes) &&
-         Set(CURLOPT_XFERINFOFUNCTION, OnProgress) && Set(CURLOPT_NOPROGRESS, 0L) &&
-         Set(CURLOPT_PREREQFUNCTION, OnRequestPhase);
+  return SetCommonOptions(handle_.get(), plan_.http10 ? HttpVersion::k1_0 : HttpVersion::k1_1,
+                          TunnelReplies::kShown, &trust_) &&
+         WatchSockets(handle_.get(), &sockets_) && Set(CURLOPT_WRITEFUNCTION, OnBodyBytes) &&
+         Set(CURLOPT_XFERINFOFUNCTION, OnProgress) && Set(CURLOPT_NOPROGRESS, 0L);
 }
 
 bool Exchange::SetUpRequest(const std::string& url, const std::string& target,
@@ -291,14 +194,12 @@ bool Exchange::SetUpRequest(const std::string& url, const std::string& target,
   const bool secure = scheme == "https";
   // Each request takes its proxy by its own scheme: a redirect from http to https does not
   // go through a proxy listed for http only.
-  const ProxyChoice choice = ChooseProxy(plan_.proxyList, scheme);
-  if (!choice.valid) return false;
-  const bool proxied = choice.server.has_value();
-  // libcurl copies string options. An empty proxy name also keeps libcurl from reading one
-  // from the environment.
-  const std::string proxy =
-      proxied ? "http://" + choice.server->host + ":" + std::to_string(choice.server->port) : "";
-  bool ok = Set(CURLOPT_URL, url.c_str()) && Set(CURLOPT_PROXY, proxy.c_str()) &&
+  const std::optional<std::string> proxy = ProxyOption(plan_.proxyList, scheme);
+  if (!proxy) return false;
+  const bool proxied = !proxy->empty();
+  proxied_ = proxied;
+  // libcurl copies string options.
+  bool ok = Set(CURLOPT_URL, url.c_str()) && Set(CURLOPT_PROXY, proxy->c_str()) &&
             Set(CURLOPT_HTTPPROXYTUNNEL, proxied && secure ? 1L : 0L);
   // Through a proxy without a tunnel the request line carries the absolute address; libcurl
   // writes it itself only when it derives the target.
@@ -369,14 +270,10 @@ bool Exchange::SetUpHeaders(bool firstRequest) {
       }
     }
   }
-  HeaderList list;
-  for (const std::string& line : LinesForLibrary(lines)) {
-    curl_slist* longer = curl_slist_append(list.get(), line.c_str());
-    if (longer == nullptr) return false;
-    list.release();
-    list.reset(longer);
-  }
-  headers_ = std::move(list);
+  // The lines were checked when the plan was made: a broken one cannot be here.
+  std::optional<HeaderList> list = MakeHeaderList(lines, BrokenLines::kRefuse);
+  if (!list) return false;
+  headers_ = std::move(*list);
   return Set(CURLOPT_HTTPHEADER, headers_.get()) &&
          Set(CURLOPT_COOKIE,
              cookieLine.empty() ? static_cast<const char*>(nullptr) : cookieLine.c_str());
@@ -408,45 +305,55 @@ ExchangeOutcome Exchange::Run() {
     HopProgress& hop = *hop_;
     // Not CURLOPT_NOBODY: that would also keep libcurl from sending a body with HEAD.
     hop.headersOnly = method == "HEAD";
-    if (!Set(CURLOPT_HEADERDATA, &hop) || !Set(CURLOPT_WRITEDATA, &hop) ||
-        !Set(CURLOPT_XFERINFODATA, &hop) || !Set(CURLOPT_PREREQDATA, &hop)) {
+    if (!ReadHeadsInto(handle_.get(), &hop) || !Set(CURLOPT_WRITEDATA, &hop) ||
+        !Set(CURLOPT_XFERINFODATA, &hop)) {
       return Fail(redirects == 0 ? WebFailure::kSession : WebFailure::kNoResponse);
     }
     const CURLcode result = curl_easy_perform(handle_.get());
 
     curl_off_t uploaded = 0;
     curl_easy_getinfo(handle_.get(), CURLINFO_SIZE_UPLOAD_T, &uploaded);
-    const WebFailure failure =
-        FailureOfTransfer(result, {.requestSent = hop.requestPhase && uploaded >= bodyBytes_,
-                                   .headersCame = hop.finalComplete,
-                                   .endedAfterHeaders = hop.endedAfterHeaders});
+    ResponseHeads& heads = hop.responseHeads;
+    const TransferProgress progress{.requestSent = heads.requestGoing() && uploaded >= bodyBytes_,
+                                    .headersCame = heads.finalComplete(),
+                                    .endedAfterHeaders = hop.endedAfterHeaders,
+                                    .limitRanOut = hop.inactivityExpired,
+                                    .throughProxy = proxied_};
+    const WebFailure failure = FailureOfTransfer(result, progress);
+    const TransferCause cause = CauseOfTransfer(result, progress);
     ExchangeOutcome outcome;
-    if (hop.finalComplete) {
+    if (heads.finalComplete()) {
       outcome.failure = failure;
+      outcome.cause = cause;
       outcome.answered = true;
-      outcome.rawHeaders = std::move(hop.finalBlock);
-      outcome.statusCode = hop.finalStatus;
+      outcome.statusCode = heads.finalStatus();
+      outcome.head = heads.TakeFinalLines();
       outcome.body = std::move(hop.body);
       if (failure != WebFailure::kNone) return outcome;
-    } else if (!hop.requestPhase && hop.tunnelComplete &&
-               (hop.tunnelStatus < 200 || hop.tunnelStatus > 299)) {
+    } else if (!heads.requestGoing() && heads.tunnelComplete() &&
+               (heads.tunnelStatus() < 200 || heads.tunnelStatus() > 299)) {
       // The proxy would not open the tunnel; its reply is the answer, as with a plain request.
+      outcome.cause = TransferCause::kProxy;
       outcome.answered = true;
-      outcome.rawHeaders = std::move(hop.tunnelBlock);
-      outcome.statusCode = hop.tunnelStatus;
+      outcome.statusCode = heads.tunnelStatus();
+      outcome.head = heads.TakeTunnelLines();
       return outcome;
     } else if (redirects == 0) {
-      return Fail(failure);
+      outcome.failure = failure;
+      outcome.cause = cause;
+      return outcome;
     } else {
       // A later request follows a redirect while the first response is being received: the
       // first request went out and was answered, so whatever stops this one (no connection,
       // a certificate not trusted) leaves the server's response unusable, as the eleventh
       // redirect does.
-      return Fail(WebFailure::kNoResponse);
+      outcome.failure = WebFailure::kNoResponse;
+      outcome.cause = cause;
+      return outcome;
     }
 
     if (!plan_.followRedirects || !IsRedirectStatus(outcome.statusCode)) return outcome;
-    const std::string location(LocationOf(outcome.rawHeaders).value_or(""));
+    const std::string location(LocationOf(outcome.head).value_or(""));
     if (location.empty()) return outcome;  // a redirect status without a target is final
     // The current address; setting the location on it resolves the location against it.
     const UrlHandle address = ParseUrl(url);
@@ -478,85 +385,6 @@ ExchangeOutcome Exchange::Run() {
 
 }  // namespace
 
-// ---- pieces shared with the tests ---------------------------------------------------------
-
-WebFailure FailureOfTransfer(CURLcode result, const TransferProgress& progress) {
-  if (progress.headersCame) {
-    return result == CURLE_OK || progress.endedAfterHeaders ? WebFailure::kNone
-                                                            : WebFailure::kBodyBroken;
-  }
-  if (result == CURLE_OK || progress.requestSent) return WebFailure::kNoResponse;
-  return WebFailure::kSend;
-}
-
-std::vector<std::string> LinesForLibrary(const std::vector<std::string>& lines) {
-  static constexpr std::string_view kLibraryDefaults[] = {"Accept", "Content-Type", "Expect",
-                                                          "User-Agent", "Proxy-Connection"};
-  std::vector<std::string> result = lines;
-  for (std::string_view name : kLibraryDefaults) {
-    bool present = false;
-    for (const std::string& line : lines)
-      present = present || HeaderValueOf(line, name).has_value();
-    if (!present) result.push_back(std::string(name) + ":");
-  }
-  return result;
-}
-
-int StatusCodeOfLine(std::string_view statusLine) {
-  const size_t space = statusLine.find(' ');
-  if (space == std::string_view::npos || statusLine.size() < space + 4) return 0;
-  int code = 0;
-  for (size_t i = space + 1; i < space + 4; ++i) {
-    const char c = statusLine[i];
-    if (c < '0' || c > '9') return 0;
-    code = code * 10 + (c - '0');
-  }
-  return code;
-}
-
-// ---- the library ----------------------------------------------------------------------------
-
-bool StartHttpLibrary() {
-  static std::once_flag once;
-  static bool started = false;
-  std::call_once(once, [] { started = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-  return started;
-}
-
-bool HttpLibrarySupportsHttp() {
-  if (!StartHttpLibrary()) return false;
-  static const bool supportsHttp = [] {
-    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
-    if (info == nullptr || info->protocols == nullptr) return false;
-    for (const char* const* protocol = info->protocols; *protocol != nullptr; ++protocol) {
-      if (std::strcmp(*protocol, "http") == 0) return true;
-    }
-    return false;
-  }();
-  return supportsHttp;
-}
-
 ExchangeOutcome RunExchange(const ExchangePlan& plan) { return Exchange(plan).Run(); }
-
-void SetExtraTrustedAuthorities(std::string pem) {
-  std::string combined;
-  if (!pem.empty() && StartHttpLibrary()) {
-    // The extra authorities replace libcurl's bundle, so the system's bundle goes in front.
-    const char* systemBundle = nullptr;
-    EasyHandle probe(curl_easy_init());
-    if (probe) curl_easy_getinfo(probe.get(), CURLINFO_CAINFO, &systemBundle);
-    combined = ReadFileBytes(systemBundle != nullptr ? systemBundle
-                                                     : "/etc/ssl/certs/ca-certificates.crt");
-    if (!combined.empty() && combined.back() != '\n') combined += '\n';
-    combined += pem;
-  }
-  std::lock_guard<std::mutex> lock(AuthorityMutex());
-  CombinedAuthorities() = std::move(combined);
-}
-
-std::string TrustedAuthoritiesBundle() {
-  std::lock_guard<std::mutex> lock(AuthorityMutex());
-  return CombinedAuthorities();
-}
 
 }  // namespace quorvane
