@@ -31,29 +31,31 @@ std::string NameInFolder(const std::filesystem::path& folder, const std::filesys
 
 }  // namespace
 
-std::string NoteInfoJson(const NoteInfo& info, const std::vector<std::string>& fileNames) {
+std::string NoteInfoJson(const NoteState& note, std::string_view address,
+                         const std::vector<std::string>& fileNames) {
+  const NoteWords& words = note.words;
   Json json = Json::object();
-  json["note_id"] = info.noteId;
-  if (info.address) json["address"] = *info.address;
-  if (info.type) json["type"] = *info.type;
-  if (info.title) json["title"] = *info.title;
-  if (info.description) json["description"] = *info.description;
-  if (info.tags) json["tags"] = *info.tags;
-  if (info.authorNickname || info.authorUserId) {
+  json["note_id"] = note.noteId;
+  if (!address.empty()) json["address"] = address;
+  if (!note.type.empty()) json["type"] = note.type;
+  if (words.title) json["title"] = *words.title;
+  if (words.description) json["description"] = *words.description;
+  if (!words.tags.empty()) json["tags"] = words.tags;
+  if (words.authorNickname || words.authorUserId) {
     Json author = Json::object();
-    if (info.authorNickname) author["nickname"] = *info.authorNickname;
-    if (info.authorUserId) author["user_id"] = *info.authorUserId;
+    if (words.authorNickname) author["nickname"] = *words.authorNickname;
+    if (words.authorUserId) author["user_id"] = *words.authorUserId;
     json["author"] = std::move(author);
   }
-  if (info.publishMilliseconds) json["published"] = SiteIsoTime(*info.publishMilliseconds);
-  if (info.updateMilliseconds) json["updated"] = SiteIsoTime(*info.updateMilliseconds);
-  if (info.ipLocation) json["ip_location"] = *info.ipLocation;
-  if (info.likes || info.collects || info.comments || info.shares) {
+  if (words.publishTimeMs) json["published"] = SiteIsoTime(*words.publishTimeMs);
+  if (words.lastUpdateTimeMs) json["updated"] = SiteIsoTime(*words.lastUpdateTimeMs);
+  if (words.ipLocation) json["ip_location"] = *words.ipLocation;
+  if (words.likes || words.collects || words.comments || words.shares) {
     Json counts = Json::object();
-    if (info.likes) counts["likes"] = *info.likes;
-    if (info.collects) counts["collects"] = *info.collects;
-    if (info.comments) counts["comments"] = *info.comments;
-    if (info.shares) counts["shares"] = *info.shares;
+    if (words.likes) counts["likes"] = words.likes->shown;
+    if (words.collects) counts["collects"] = words.collects->shown;
+    if (words.comments) counts["comments"] = words.comments->shown;
+    if (words.shares) counts["shares"] = words.shares->shown;
     json["counts"] = std::move(counts);
   }
   json["files"] = fileNames;
@@ -61,50 +63,52 @@ std::string NoteInfoJson(const NoteInfo& info, const std::vector<std::string>& f
   return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-std::string NoteInfoPlainText(const NoteInfo& info, const std::vector<std::string>& fileNames) {
+std::string NoteInfoPlainText(const NoteState& note, std::string_view address,
+                              const std::vector<std::string>& fileNames) {
+  const NoteWords& words = note.words;
   std::string text;
   const auto line = [&text](std::string_view label, std::string_view value) {
     text.append(label).append("：").append(OneLine(value)).append("\n");
   };
-  line("笔记编号", info.noteId);
-  if (info.address) line("地址", *info.address);
-  if (info.type) line("类型", *info.type);
-  if (info.title) line("标题", *info.title);
-  if (info.tags) {
+  line("笔记编号", note.noteId);
+  if (!address.empty()) line("地址", address);
+  if (!note.type.empty()) line("类型", note.type);
+  if (words.title) line("标题", *words.title);
+  if (!words.tags.empty()) {
     std::string joined;
-    for (const std::string& tag : *info.tags) {
+    for (const std::string& tag : words.tags) {
       if (!joined.empty()) joined += "、";
       joined += tag;
     }
     line("标签", joined);
   }
-  if (info.authorNickname) line("作者", *info.authorNickname);
-  if (info.authorUserId) line("作者编号", *info.authorUserId);
-  if (info.publishMilliseconds) line("发布时间", SiteIsoTime(*info.publishMilliseconds));
-  if (info.updateMilliseconds) line("更新时间", SiteIsoTime(*info.updateMilliseconds));
-  if (info.ipLocation) line("IP 属地", *info.ipLocation);
-  if (info.likes) line("点赞", *info.likes);
-  if (info.collects) line("收藏", *info.collects);
-  if (info.comments) line("评论", *info.comments);
-  if (info.shares) line("分享", *info.shares);
+  if (words.authorNickname) line("作者", *words.authorNickname);
+  if (words.authorUserId) line("作者编号", *words.authorUserId);
+  if (words.publishTimeMs) line("发布时间", SiteIsoTime(*words.publishTimeMs));
+  if (words.lastUpdateTimeMs) line("更新时间", SiteIsoTime(*words.lastUpdateTimeMs));
+  if (words.ipLocation) line("IP 属地", *words.ipLocation);
+  if (words.likes) line("点赞", words.likes->shown);
+  if (words.collects) line("收藏", words.collects->shown);
+  if (words.comments) line("评论", words.comments->shown);
+  if (words.shares) line("分享", words.shares->shown);
   text += "文件：\n";
   for (const std::string& name : fileNames) text.append("  ").append(OneLine(name)).append("\n");
-  if (info.description) {
-    text.append("正文：\n").append(*info.description);
-    if (!info.description->empty() && info.description->back() != '\n') text += '\n';
+  if (words.description) {
+    text.append("正文：\n").append(*words.description);
+    if (!words.description->empty() && words.description->back() != '\n') text += '\n';
   }
   return text;
 }
 
 NoteInfoFiles SaveNoteInfoFiles(const std::filesystem::path& folder, std::string_view stem,
-                                const NoteInfo& info,
+                                const NoteState& note, std::string_view address,
                                 const std::vector<std::filesystem::path>& files,
                                 int32_t nameAttempts) {
   std::vector<std::string> fileNames;
   fileNames.reserve(files.size());
   for (const std::filesystem::path& file : files) fileNames.push_back(NameInFolder(folder, file));
-  const std::string json = NoteInfoJson(info, fileNames);
-  const std::string text = NoteInfoPlainText(info, fileNames);
+  const std::string json = NoteInfoJson(note, address, fileNames);
+  const std::string text = NoteInfoPlainText(note, address, fileNames);
 
   NoteInfoFiles result;
   result.outcome = SaveOutcome::kNameTaken;

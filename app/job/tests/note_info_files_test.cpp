@@ -23,32 +23,36 @@ using apptest::FileContents;
 using apptest::FileNames;
 using Json = nlohmann::ordered_json;
 
-// The fixture's picture note, every field there.
-NoteInfo FullNote() {
-  NoteInfo info;
-  info.noteId = "64a1b2c3d4e5f60718293a4b";
-  info.address = "https://www.xiaohongshu.com/explore/64a1b2c3d4e5f60718293a4b?xsec_token=AB";
-  info.type = "normal";
-  info.title = "周末的猫";
-  info.description = "路径 a/b、引号 \"x\"、</b> 和 undefined 这个词都只是文字 #猫[话题]#\n第二行";
-  info.tags = std::vector<std::string>{"猫", "周末"};
-  info.authorNickname = "小桔子";
-  info.authorUserId = "5f0000000000000001c0ffee";
-  info.publishMilliseconds = 1765540000000;
-  info.updateMilliseconds = 1765543600000;
-  info.ipLocation = "上海";
-  info.likes = "1.2万";
-  info.collects = "3456";
-  info.comments = "78";
-  info.shares = "9";
-  return info;
+const char* const kAddress =
+    "https://www.xiaohongshu.com/explore/64a1b2c3d4e5f60718293a4b?xsec_token=AB";
+
+// A note as the page's state gives it, every word there.
+NoteState FullNote() {
+  NoteState note;
+  note.outcome = StateOutcome::kNote;
+  note.noteId = "64a1b2c3d4e5f60718293a4b";
+  note.type = "normal";
+  NoteWords& words = note.words;
+  words.title = "周末的猫";
+  words.description = "路径 a/b、引号 \"x\"、</b> 和 undefined 这个词都只是文字 #猫[话题]#\n第二行";
+  words.tags = {"猫", "周末"};
+  words.authorNickname = "小桔子";
+  words.authorUserId = "5f0000000000000001c0ffee";
+  words.publishTimeMs = 1765540000000;
+  words.lastUpdateTimeMs = 1765543600000;
+  words.ipLocation = "上海";
+  words.likes = NoteCount{"1.2万", std::nullopt};
+  words.collects = NoteCount{"3456", 3456};
+  words.comments = NoteCount{"78", 78};
+  words.shares = NoteCount{"9", 9};
+  return note;
 }
 
 const std::vector<std::string> kFiles = {"aBcDeFgHiJkLmNo.jpg", "周末的猫_02.jpg",
                                          "周末的猫_02.mp4"};
 
 TEST(NoteInfoJsonTest, EveryFieldInItsPlace) {
-  const std::string text = NoteInfoJson(FullNote(), kFiles);
+  const std::string text = NoteInfoJson(FullNote(), kAddress, kFiles);
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.back(), '\n');
   // Written as UTF-8 characters, not escapes, so that people can read it too.
@@ -100,43 +104,54 @@ TEST(NoteInfoJsonTest, EveryFieldInItsPlace) {
 TEST(NoteInfoJsonTest, MissingFieldsAreLeftOutNotInvented) {
   struct Row {
     std::string name;
-    void (*drop)(NoteInfo&);
+    void (*drop)(std::string& address, NoteState&);
     std::vector<std::string> absent;  // JSON pointers
   };
   const Row rows[] = {
-      {"address", [](NoteInfo& i) { i.address.reset(); }, {"/address"}},
-      {"type", [](NoteInfo& i) { i.type.reset(); }, {"/type"}},
-      {"title", [](NoteInfo& i) { i.title.reset(); }, {"/title"}},
-      {"description", [](NoteInfo& i) { i.description.reset(); }, {"/description"}},
-      {"tags", [](NoteInfo& i) { i.tags.reset(); }, {"/tags"}},
-      {"nickname", [](NoteInfo& i) { i.authorNickname.reset(); }, {"/author/nickname"}},
-      {"user id", [](NoteInfo& i) { i.authorUserId.reset(); }, {"/author/user_id"}},
+      {"address", [](std::string& a, NoteState&) { a.clear(); }, {"/address"}},
+      {"type", [](std::string&, NoteState& n) { n.type.clear(); }, {"/type"}},
+      {"title", [](std::string&, NoteState& n) { n.words.title.reset(); }, {"/title"}},
+      {"description",
+       [](std::string&, NoteState& n) { n.words.description.reset(); },
+       {"/description"}},
+      {"tags", [](std::string&, NoteState& n) { n.words.tags.clear(); }, {"/tags"}},
+      {"nickname",
+       [](std::string&, NoteState& n) { n.words.authorNickname.reset(); },
+       {"/author/nickname"}},
+      {"user id",
+       [](std::string&, NoteState& n) { n.words.authorUserId.reset(); },
+       {"/author/user_id"}},
       {"author",
-       [](NoteInfo& i) {
-         i.authorNickname.reset();
-         i.authorUserId.reset();
+       [](std::string&, NoteState& n) {
+         n.words.authorNickname.reset();
+         n.words.authorUserId.reset();
        },
        {"/author"}},
-      {"published", [](NoteInfo& i) { i.publishMilliseconds.reset(); }, {"/published"}},
-      {"updated", [](NoteInfo& i) { i.updateMilliseconds.reset(); }, {"/updated"}},
-      {"ip", [](NoteInfo& i) { i.ipLocation.reset(); }, {"/ip_location"}},
-      {"likes", [](NoteInfo& i) { i.likes.reset(); }, {"/counts/likes"}},
-      {"shares", [](NoteInfo& i) { i.shares.reset(); }, {"/counts/shares"}},
+      {"published",
+       [](std::string&, NoteState& n) { n.words.publishTimeMs.reset(); },
+       {"/published"}},
+      {"updated",
+       [](std::string&, NoteState& n) { n.words.lastUpdateTimeMs.reset(); },
+       {"/updated"}},
+      {"ip", [](std::string&, NoteState& n) { n.words.ipLocation.reset(); }, {"/ip_location"}},
+      {"likes", [](std::string&, NoteState& n) { n.words.likes.reset(); }, {"/counts/likes"}},
+      {"shares", [](std::string&, NoteState& n) { n.words.shares.reset(); }, {"/counts/shares"}},
       {"counts",
-       [](NoteInfo& i) {
-         i.likes.reset();
-         i.collects.reset();
-         i.comments.reset();
-         i.shares.reset();
+       [](std::string&, NoteState& n) {
+         n.words.likes.reset();
+         n.words.collects.reset();
+         n.words.comments.reset();
+         n.words.shares.reset();
        },
        {"/counts"}},
   };
-  const Json full = Json::parse(NoteInfoJson(FullNote(), kFiles));
+  const Json full = Json::parse(NoteInfoJson(FullNote(), kAddress, kFiles));
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    NoteInfo info = FullNote();
-    row.drop(info);
-    Json json = Json::parse(NoteInfoJson(info, kFiles));
+    NoteState note = FullNote();
+    std::string address = kAddress;
+    row.drop(address, note);
+    Json json = Json::parse(NoteInfoJson(note, address, kFiles));
     Json expected = full;
     for (const std::string& pointer : row.absent) {
       EXPECT_FALSE(json.contains(Json::json_pointer(pointer)));
@@ -147,24 +162,18 @@ TEST(NoteInfoJsonTest, MissingFieldsAreLeftOutNotInvented) {
   }
 
   // Nothing but the id: the id and the (empty) list of files.
-  NoteInfo bare;
+  NoteState bare;
   bare.noteId = "64a1b2c3d4e5f60718293a4b";
-  EXPECT_EQ(Json::parse(NoteInfoJson(bare, {})),
+  EXPECT_EQ(Json::parse(NoteInfoJson(bare, "", {})),
             Json({{"note_id", "64a1b2c3d4e5f60718293a4b"}, {"files", Json::array()}}));
-  // Present but empty is a fact and is kept.
-  bare.tags = std::vector<std::string>{};
-  bare.title = "";
-  const Json empty = Json::parse(NoteInfoJson(bare, {}));
-  EXPECT_EQ(empty["tags"], Json::array());
-  EXPECT_EQ(empty["title"], "");
 }
 
 TEST(NoteInfoJsonTest, BytesThatAreNotUtf8DoNotStopIt) {
-  NoteInfo info = FullNote();
-  info.title =
+  NoteState note = FullNote();
+  note.words.title =
       "a\xFF"
       "b";
-  const std::string text = NoteInfoJson(info, {"x\xC0.jpg"});
+  const std::string text = NoteInfoJson(note, kAddress, {"x\xC0.jpg"});
   const Json json = Json::parse(text, nullptr, false);
   ASSERT_FALSE(json.is_discarded());
   EXPECT_EQ(json["title"],
@@ -175,7 +184,7 @@ TEST(NoteInfoJsonTest, BytesThatAreNotUtf8DoNotStopIt) {
 
 // The plain text as a whole: one line per field in order, the files, then the text.
 TEST(NoteInfoTextTest, FieldByFieldForPeople) {
-  EXPECT_EQ(NoteInfoPlainText(FullNote(), kFiles),
+  EXPECT_EQ(NoteInfoPlainText(FullNote(), kAddress, kFiles),
             "笔记编号：64a1b2c3d4e5f60718293a4b\n"
             "地址：https://www.xiaohongshu.com/explore/64a1b2c3d4e5f60718293a4b?xsec_token=AB\n"
             "类型：normal\n"
@@ -198,17 +207,15 @@ TEST(NoteInfoTextTest, FieldByFieldForPeople) {
             "路径 a/b、引号 \"x\"、</b> 和 undefined 这个词都只是文字 #猫[话题]#\n第二行\n");
 
   // Missing fields have no line; a title with line breaks stays on its line.
-  NoteInfo info;
-  info.noteId = "64a1b2c3d4e5f60718293a4b";
-  info.title = "第一行\n第二行\r\t完";
-  info.likes = "10+";
-  info.description = "";
-  EXPECT_EQ(NoteInfoPlainText(info, {}),
+  NoteState note;
+  note.noteId = "64a1b2c3d4e5f60718293a4b";
+  note.words.title = "第一行\n第二行\r\t完";
+  note.words.likes = NoteCount{"10+", std::nullopt};
+  EXPECT_EQ(NoteInfoPlainText(note, "", {}),
             "笔记编号：64a1b2c3d4e5f60718293a4b\n"
             "标题：第一行 第二行  完\n"
             "点赞：10+\n"
-            "文件：\n"
-            "正文：\n");
+            "文件：\n");
 }
 
 class SaveNoteInfoFilesTest : public ::testing::Test {
@@ -223,8 +230,8 @@ TEST_F(SaveNoteInfoFilesTest, WritesThePairAndNeverReplaces) {
   const std::vector<fs::path> files = {folder_ / "aBcDeFgHiJkLmNo.jpg",
                                        folder_ / PathFromUtf8("周末的猫_02.jpg"),
                                        folder_ / "sub" / "c.mp4", "/elsewhere/d.jpg"};
-  const NoteInfo info = FullNote();
-  const NoteInfoFiles first = SaveNoteInfoFiles(folder_, info.noteId, info, files, 100);
+  const NoteState note = FullNote();
+  const NoteInfoFiles first = SaveNoteInfoFiles(folder_, note.noteId, note, kAddress, files, 100);
   ASSERT_EQ(first.outcome, SaveOutcome::kSaved);
   EXPECT_EQ(first.error, FileError::kNone);
   EXPECT_EQ(first.json, folder_ / "64a1b2c3d4e5f60718293a4b.json");
@@ -233,19 +240,20 @@ TEST_F(SaveNoteInfoFilesTest, WritesThePairAndNeverReplaces) {
   const std::vector<std::string> names = {"aBcDeFgHiJkLmNo.jpg", "周末的猫_02.jpg", "sub/c.mp4",
                                           "/elsewhere/d.jpg"};
   std::map<std::string, std::string> contents = FileContents(folder_);
-  EXPECT_EQ(contents["64a1b2c3d4e5f60718293a4b.json"], NoteInfoJson(info, names));
-  EXPECT_EQ(contents["64a1b2c3d4e5f60718293a4b.txt"], NoteInfoPlainText(info, names));
+  EXPECT_EQ(contents["64a1b2c3d4e5f60718293a4b.json"], NoteInfoJson(note, kAddress, names));
+  EXPECT_EQ(contents["64a1b2c3d4e5f60718293a4b.txt"], NoteInfoPlainText(note, kAddress, names));
 
-  NoteInfo changed = info;
-  changed.title = "新标题";
-  const NoteInfoFiles second = SaveNoteInfoFiles(folder_, info.noteId, changed, files, 100);
+  NoteState changed = note;
+  changed.words.title = "新标题";
+  const NoteInfoFiles second =
+      SaveNoteInfoFiles(folder_, note.noteId, changed, kAddress, files, 100);
   ASSERT_EQ(second.outcome, SaveOutcome::kSaved);
   EXPECT_EQ(second.json, folder_ / "64a1b2c3d4e5f60718293a4b (2).json");
   EXPECT_EQ(second.text, folder_ / "64a1b2c3d4e5f60718293a4b (2).txt");
   contents = FileContents(folder_);
   EXPECT_EQ(contents.size(), 4u);
-  EXPECT_EQ(contents["64a1b2c3d4e5f60718293a4b.json"], NoteInfoJson(info, names));
-  EXPECT_EQ(contents["64a1b2c3d4e5f60718293a4b (2).json"], NoteInfoJson(changed, names));
+  EXPECT_EQ(contents["64a1b2c3d4e5f60718293a4b.json"], NoteInfoJson(note, kAddress, names));
+  EXPECT_EQ(contents["64a1b2c3d4e5f60718293a4b (2).json"], NoteInfoJson(changed, kAddress, names));
 }
 
 // Only one of the pair's names taken: both move on to the next name together, and the one
@@ -263,7 +271,7 @@ TEST_F(SaveNoteInfoFilesTest, ThePairAlwaysSharesOneName) {
     SCOPED_TRACE(row.taken);
     for (const std::string& name : FileNames(folder_)) fs::remove(folder_ / name);
     ASSERT_EQ(SaveNewFile(folder_ / row.taken, "theirs"), SaveOutcome::kSaved);
-    const NoteInfoFiles saved = SaveNoteInfoFiles(folder_, "n", FullNote(), {}, 100);
+    const NoteInfoFiles saved = SaveNoteInfoFiles(folder_, "n", FullNote(), kAddress, {}, 100);
     ASSERT_EQ(saved.outcome, SaveOutcome::kSaved);
     EXPECT_EQ(saved.json.filename(), row.json);
     EXPECT_EQ(saved.text.filename(), row.text);
@@ -276,19 +284,20 @@ TEST_F(SaveNoteInfoFilesTest, FailuresLeaveNothingBehind) {
   // Every name taken: nothing added.
   ASSERT_EQ(SaveNewFile(folder_ / "n.json", "theirs"), SaveOutcome::kSaved);
   ASSERT_EQ(SaveNewFile(folder_ / "n (2).txt", "theirs"), SaveOutcome::kSaved);
-  const NoteInfoFiles taken = SaveNoteInfoFiles(folder_, "n", FullNote(), {}, 2);
+  const NoteInfoFiles taken = SaveNoteInfoFiles(folder_, "n", FullNote(), kAddress, {}, 2);
   EXPECT_EQ(taken.outcome, SaveOutcome::kNameTaken);
   EXPECT_TRUE(taken.json.empty());
   EXPECT_EQ(FileNames(folder_), (std::vector<std::string>{"n (2).txt", "n.json"}));
 
   // No folder: a failure that says why.
-  const NoteInfoFiles missing = SaveNoteInfoFiles(folder_ / "missing", "n", FullNote(), {}, 100);
+  const NoteInfoFiles missing =
+      SaveNoteInfoFiles(folder_ / "missing", "n", FullNote(), kAddress, {}, 100);
   EXPECT_EQ(missing.outcome, SaveOutcome::kFailed);
   EXPECT_EQ(missing.error, FileError::kNotWritable);
   EXPECT_FALSE(fs::exists(folder_ / "missing"));
 
   // A stem the file systems refuse is made safe.
-  const NoteInfoFiles unsafe = SaveNoteInfoFiles(folder_, "CON/x.", FullNote(), {}, 100);
+  const NoteInfoFiles unsafe = SaveNoteInfoFiles(folder_, "CON/x.", FullNote(), kAddress, {}, 100);
   ASSERT_EQ(unsafe.outcome, SaveOutcome::kSaved);
   EXPECT_EQ(unsafe.json.filename(), "CON_x.json");
 }

@@ -1,7 +1,9 @@
 // The note's words beside its media ("--info", a setting): a UTF-8 JSON file for programs and a
-// plain-text file for people, both from a NoteInfo (site/note_info.h) and the names of the files
-// saved for the note, in order. Fields the NoteInfo lacks are left out of both, never filled in.
-// Times are written in ISO 8601 with the site's offset (site_time.h).
+// plain-text file for people, both from the note as its page's state gives it (its id, type and
+// NoteWords, site/note_state.h), the address it was read from and the names of the files saved
+// for the note, in order. What the state lacks (an absent word, an empty type or address) is
+// left out of both, never filled in. Times are written in ISO 8601 with the site's offset
+// (site_time.h).
 #pragma once
 
 #include <cstdint>
@@ -11,20 +13,22 @@
 #include <vector>
 
 #include "quorvane/job/image_files.h"
-#include "quorvane/site/note_info.h"
+#include "quorvane/site/note_state.h"
 
 namespace quorvane {
 
-// The JSON text, members in this order, each only when the NoteInfo has it:
+// The JSON text, members in this order, each only when the note has it:
 //   {"note_id": "…", "address": "…", "type": "normal", "title": "…", "description": "…",
 //    "tags": ["…"], "author": {"nickname": "…", "user_id": "…"},
 //    "published": "2025-12-12T19:46:40+08:00", "updated": "…", "ip_location": "上海",
 //    "counts": {"likes": "1.2万", "collects": "3456", "comments": "78", "shares": "9"},
 //    "files": ["a.jpg", "b.jpg"]}
-// ("author" and "counts" only when one of their members is there; "note_id" and "files"
-// always). Pretty-printed with two spaces, non-ASCII characters as they are, a final newline.
-// Bytes that are not UTF-8 come out as U+FFFD.
-std::string NoteInfoJson(const NoteInfo& info, const std::vector<std::string>& fileNames);
+// ("author" and "counts" only when one of their members is there, "tags" only when there is
+// one; "note_id" and "files" always; the counts as the page shows them). Pretty-printed with two
+// spaces, non-ASCII characters as they are, a final newline. Bytes that are not UTF-8 come out as
+// U+FFFD.
+std::string NoteInfoJson(const NoteState& note, std::string_view address,
+                         const std::vector<std::string>& fileNames);
 
 // The plain text, one "label：value" line per field present, in the JSON's order:
 //   笔记编号 地址 类型 标题 标签 (joined by "、") 作者 作者编号 发布时间 更新时间 IP 属地
@@ -33,7 +37,8 @@ std::string NoteInfoJson(const NoteInfo& info, const std::vector<std::string>& f
 // has one, "正文：" and the description as it is over as many lines as it takes. Line breaks
 // and other control characters inside a one-line field become spaces, so each stays one line.
 // "\n" ends every line.
-std::string NoteInfoPlainText(const NoteInfo& info, const std::vector<std::string>& fileNames);
+std::string NoteInfoPlainText(const NoteState& note, std::string_view address,
+                              const std::vector<std::string>& fileNames);
 
 struct NoteInfoFiles {
   SaveOutcome outcome = SaveOutcome::kFailed;  // kNameTaken: every name tried was taken
@@ -49,7 +54,7 @@ struct NoteInfoFiles {
 // The files' names in the files are relative to folder (a file outside it by its whole path).
 // On failure neither file is left behind.
 NoteInfoFiles SaveNoteInfoFiles(const std::filesystem::path& folder, std::string_view stem,
-                                const NoteInfo& info,
+                                const NoteState& note, std::string_view address,
                                 const std::vector<std::filesystem::path>& files,
                                 int32_t nameAttempts);
 
