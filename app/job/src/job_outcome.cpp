@@ -30,8 +30,12 @@ std::string_view ReasonName(JobReason reason) {
       return "note_missing";
     case JobReason::kHttpStatus:
       return "http_status";
+    case JobReason::kAlreadySaved:
+      return "already_saved";
     case JobReason::kNoPictures:
       return "no_pictures";
+    case JobReason::kNoChosenItems:
+      return "no_chosen_items";
     case JobReason::kDiskFull:
       return "disk_full";
     case JobReason::kFolder:
@@ -42,6 +46,10 @@ std::string_view ReasonName(JobReason reason) {
       return "motions_failed";
   }
   return "none";
+}
+
+bool IsSuccess(JobReason reason) {
+  return reason == JobReason::kNone || reason == JobReason::kAlreadySaved;
 }
 
 bool IsPageFetchFailure(JobReason reason) {
@@ -56,6 +64,18 @@ bool IsPageFetchFailure(JobReason reason) {
     default:
       return false;
   }
+}
+
+std::string_view WarningName(WarningKind kind) {
+  switch (kind) {
+    case WarningKind::kRecordNotWritten:
+      return "record_not_written";
+    case WarningKind::kInfoFilesNotWritten:
+      return "info_files_not_written";
+    case WarningKind::kFileTimesNotSet:
+      return "file_times_not_set";
+  }
+  return "record_not_written";
 }
 
 }  // namespace quorvane

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "quorvane/job/saved_record.h"
 #include "quorvane/text/code_page.h"
 
 namespace quorvane {
@@ -45,6 +46,19 @@ Text StatusVerificationNeeded() { return T("需要验证，请稍后再试"); }
 Text StatusShortLinkInvalid() { return T("短链接无效"); }
 Text StatusDiskFull() { return T("磁盘已满"); }
 Text StatusFolderNotWritable() { return T("无法写入图片文件夹"); }
+Text StatusNoChosenItems() { return T("笔记中没有所选的项"); }
+
+Text WarningStatus(WarningKind kind) {
+  switch (kind) {
+    case WarningKind::kRecordNotWritten:
+      return StatusRecordUnavailable();
+    case WarningKind::kInfoFilesNotWritten:
+      return T("笔记信息无法写入");
+    case WarningKind::kFileTimesNotSet:
+      return T("文件时间无法设置");
+  }
+  return StatusRecordUnavailable();
+}
 
 Text PageFailureStatus(const NotePage& page) {
   switch (page.failure) {
@@ -64,8 +78,13 @@ Text PageFailureStatus(const NotePage& page) {
   return T("获取失败");
 }
 
-Text FinalStatus(JobReason reason, int32_t saved, int32_t failed, int32_t motionsFailed) {
+Text FinalStatus(JobReason reason, int32_t saved, int32_t failed, int32_t motionsFailed,
+                 std::optional<WarningKind> firstWarning) {
   switch (reason) {
+    case JobReason::kAlreadySaved:
+      return StatusAlreadySaved();
+    case JobReason::kNoChosenItems:
+      return StatusNoChosenItems();
     case JobReason::kDiskFull:
       return StatusDiskFull();
     case JobReason::kFolder:
@@ -76,6 +95,8 @@ Text FinalStatus(JobReason reason, int32_t saved, int32_t failed, int32_t motion
       return StatusCounts(saved, failed);
     case JobReason::kMotionsFailed:
       return StatusMotionsFailed(motionsFailed);
+    case JobReason::kNone:
+      return firstWarning ? WarningStatus(*firstWarning) : StatusDone();
     default:
       return StatusDone();
   }
@@ -98,6 +119,11 @@ std::vector<StatusTextSample> StatusTextSamples() {
       {StatusShortLinkInvalid()},
       {StatusDiskFull()},
       {StatusFolderNotWritable()},
+      {StatusNoChosenItems()},
+      {StatusAlreadySaved()},
+      {WarningStatus(WarningKind::kRecordNotWritten)},
+      {WarningStatus(WarningKind::kInfoFilesNotWritten)},
+      {WarningStatus(WarningKind::kFileTimesNotSet)},
       // The widest HTTP failure and the one for no status at all.
       {PageFailureStatus({.failure = JobReason::kHttpStatus, .statusCode = 599})},
       {PageFailureStatus({.failure = JobReason::kNetwork})},

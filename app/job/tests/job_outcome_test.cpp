@@ -15,8 +15,9 @@ TEST(JobOutcomeTest, EachReasonHasItsOwnName) {
     JobReason reason;
     const char* name;
     bool pageFetchFailure;
+    bool success = false;
   } rows[] = {
-      {JobReason::kNone, "none", false},
+      {JobReason::kNone, "none", false, true},
       {JobReason::kNotANote, "not_a_note", false},
       {JobReason::kNotTheSite, "not_the_site", false},
       {JobReason::kBadAddress, "bad_address", true},
@@ -29,7 +30,9 @@ TEST(JobOutcomeTest, EachReasonHasItsOwnName) {
       {JobReason::kBadShortLink, "bad_short_link", false},
       {JobReason::kNoteMissing, "note_missing", false},
       {JobReason::kHttpStatus, "http_status", false},
+      {JobReason::kAlreadySaved, "already_saved", false, true},
       {JobReason::kNoPictures, "no_pictures", false},
+      {JobReason::kNoChosenItems, "no_chosen_items", false},
       {JobReason::kDiskFull, "disk_full", false},
       {JobReason::kFolder, "folder", false},
       {JobReason::kItemsFailed, "items_failed", false},
@@ -40,10 +43,29 @@ TEST(JobOutcomeTest, EachReasonHasItsOwnName) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(ReasonName(row.reason), row.name);
     EXPECT_EQ(IsPageFetchFailure(row.reason), row.pageFetchFailure);
+    EXPECT_EQ(IsSuccess(row.reason), row.success);
     names.insert(std::string(ReasonName(row.reason)));
   }
   // The table above is the whole enumeration, each name once.
   EXPECT_EQ(names.size(), static_cast<size_t>(JobReason::kMotionsFailed) + 1);
+}
+
+TEST(JobOutcomeTest, EachWarningHasItsOwnName) {
+  const struct {
+    WarningKind kind;
+    const char* name;
+  } rows[] = {
+      {WarningKind::kRecordNotWritten, "record_not_written"},
+      {WarningKind::kInfoFilesNotWritten, "info_files_not_written"},
+      {WarningKind::kFileTimesNotSet, "file_times_not_set"},
+  };
+  std::set<std::string> names;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(WarningName(row.kind), row.name);
+    names.insert(std::string(WarningName(row.kind)));
+  }
+  EXPECT_EQ(names.size(), static_cast<size_t>(WarningKind::kFileTimesNotSet) + 1);
 }
 
 }  // namespace

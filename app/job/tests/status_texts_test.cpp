@@ -30,6 +30,17 @@ TEST(StatusTextsTest, SayWhatTheJobIsDoingInFewWords) {
       {StatusShortLinkInvalid(), "短链接无效"},
       {StatusDiskFull(), "磁盘已满"},
       {StatusFolderNotWritable(), "无法写入图片文件夹"},
+      {StatusNoChosenItems(), "笔记中没有所选的项"},
+      {WarningStatus(WarningKind::kRecordNotWritten), "保存记录无法写入"},
+      {WarningStatus(WarningKind::kInfoFilesNotWritten), "笔记信息无法写入"},
+      {WarningStatus(WarningKind::kFileTimesNotSet), "文件时间无法设置"},
+      // The end of a job, by its reason (and a whole note's first warning).
+      {FinalStatus(JobReason::kNone, 3, 0, 0), "下载完毕"},
+      {FinalStatus(JobReason::kNone, 3, 0, 0, WarningKind::kRecordNotWritten), "保存记录无法写入"},
+      {FinalStatus(JobReason::kItemsFailed, 2, 1, 0, WarningKind::kRecordNotWritten),
+       "成功 2，失败 1"},
+      {FinalStatus(JobReason::kAlreadySaved, 0, 0, 0), "已保存过"},
+      {FinalStatus(JobReason::kNoChosenItems, 0, 0, 0), "笔记中没有所选的项"},
       // Counts, from the smallest to the largest shown in full.
       {StatusDownloading(1, 1), "正在下载... 1/1"},
       {StatusDownloading(2, 5), "正在下载... 2/5"},

@@ -21,13 +21,19 @@
 //   bad_short_link   a short link that leads to no note
 //   note_missing     the note is deleted, private, or the site sends it to its home page
 //   http_status      the page answered with a status that is no success (e.g. 404, 500)
+//   already_saved    skipped (skip-saved): the record of saved notes holds the note and every
+//                    file it recorded is still there; nothing of the note's media is fetched,
+//                    and not even its page when the pasted address names the note's id
 //   no_pictures      the page holds no picture elements and no note state with items
+//   no_chosen_items  the note has items, but none at the places chosen ("--items 5" on a note
+//                    of three)
 //   disk_full        the disk or the quota is full (what was saved before stays)
 //   folder           the image folder is missing, read-only or not ours to write
 //   items_failed     some items could not be had (the others are saved)
 //   motions_failed   every picture saved, but some live photos without their motion
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace quorvane {
@@ -46,7 +52,9 @@ enum class JobReason {
   kBadShortLink,
   kNoteMissing,
   kHttpStatus,
+  kAlreadySaved,
   kNoPictures,
+  kNoChosenItems,
   kDiskFull,
   kFolder,
   kItemsFailed,
@@ -56,8 +64,33 @@ enum class JobReason {
 // The name in the table above ("none", "timeout", ...).
 std::string_view ReasonName(JobReason reason);
 
+// Whether a note that ended for this reason counts as done: none, or already_saved (its files
+// are there from an earlier run). The command line's "ok" and its exit status.
+bool IsSuccess(JobReason reason);
+
 // Whether the reason is a failure of the page fetch itself (bad_address to setup): the page
 // could not be had, for a reason of the network or the request rather than of the site.
 bool IsPageFetchFailure(JobReason reason);
+
+// What went wrong beside a note that was saved all the same: the note's reason is not changed by
+// it. Each has a machine-readable name (the command line's --json "warnings").
+//   name                    when
+//   record_not_written      the record of saved notes could not be opened, read or written: the
+//                           note is saved but not recorded (and skip-saved could not look)
+//   info_files_not_written  the note's info files could not be written beside its media
+//   file_times_not_set      a saved file's modification time could not be set (--mtime publish)
+enum class WarningKind {
+  kRecordNotWritten,
+  kInfoFilesNotWritten,
+  kFileTimesNotSet,
+};
+
+// The name in the table above.
+std::string_view WarningName(WarningKind kind);
+
+struct JobWarning {
+  WarningKind kind = WarningKind::kRecordNotWritten;
+  std::string detail;  // what went wrong in the system's or SQLite's words (UTF-8, English)
+};
 
 }  // namespace quorvane

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "quorvane/job/job_outcome.h"
@@ -34,6 +35,12 @@ Text StatusVerificationNeeded();  // "需要验证，请稍后再试"
 Text StatusShortLinkInvalid();    // "短链接无效"
 Text StatusDiskFull();            // "磁盘已满"
 Text StatusFolderNotWritable();   // "无法写入图片文件夹"
+Text StatusNoChosenItems();  // "笔记中没有所选的项": none of the note's items was chosen
+// A note saved all the same, with a warning (job_outcome.h):
+//   record_not_written      "保存记录无法写入" (StatusRecordUnavailable, saved_record.h)
+//   info_files_not_written  "笔记信息无法写入"
+//   file_times_not_set      "文件时间无法设置"
+Text WarningStatus(WarningKind kind);
 
 // What part 1 shows when the page cannot be read (page.failure is not kNone; the empty text
 // when it is): the site's refusals in the job's words (note_missing, verification,
@@ -42,10 +49,13 @@ Text StatusFolderNotWritable();   // "无法写入图片文件夹"
 // "获取失败" when there is not even that.
 Text PageFailureStatus(const NotePage& page);
 
-// What part 1 shows at the end of a job whose page was read, for the outcome's reason:
-// "下载完毕", the counts ("成功 a，失败 b"), the motions that failed, "未找到图片", "磁盘已满" or
-// "无法写入图片文件夹".
-Text FinalStatus(JobReason reason, int32_t saved, int32_t failed, int32_t motionsFailed);
+// What part 1 shows at the end of a job whose page was read (or that was skipped), for the
+// outcome's reason: "下载完毕", the counts ("成功 a，失败 b"), the motions that failed,
+// "未找到图片", "笔记中没有所选的项", "磁盘已满", "无法写入图片文件夹" or "已保存过"
+// (StatusAlreadySaved). A note saved whole (reason none) with a warning shows the first warning's
+// WarningStatus instead of "下载完毕": the reason's own texts of failures say more and stay.
+Text FinalStatus(JobReason reason, int32_t saved, int32_t failed, int32_t motionsFailed,
+                 std::optional<WarningKind> firstWarning = std::nullopt);
 
 // One sample of every text the job can write into part 1, at the largest counts it is meant
 // to show in full (9999 pictures, 100%), each numbered message of the page fetch (700 to 713,
