@@ -1,6 +1,8 @@
 #include "quorvane/cli/command_line.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include <CLI/CLI.hpp>
 
@@ -18,6 +20,112 @@ std::string OneLine(std::string message) {
   std::replace(message.begin(), message.end(), '\n', ' ');
   while (!message.empty() && message.back() == ' ') message.pop_back();
   return message;
+}
+
+std::string Quoted(std::string_view text) { return "\"" + OneLine(std::string(text)) + "\""; }
+
+// The texts of the whole-note options as given, before they are read.
+struct WholeNoteTexts {
+  bool info = false;
+  std::string name;
+  std::string folders;
+  bool skipSaved = false;
+  std::string items;
+  std::string mtime;
+  std::string record;
+  bool noRecord = false;
+};
+
+void AddWholeNoteOptions(CLI::App& app, WholeNoteTexts& texts) {
+  app.add_flag("--info", texts.info)->disable_flag_override();
+  app.add_option("--name", texts.name);
+  app.add_option("--folders", texts.folders);
+  app.add_flag("--skip-saved", texts.skipSaved)->disable_flag_override();
+  app.add_option("--items", texts.items);
+  app.add_option("--mtime", texts.mtime);
+  app.add_option("--record", texts.record);
+  app.add_flag("--no-record", texts.noRecord)->disable_flag_override();
+}
+
+std::string NameTemplateProblem(const NameTemplateParse& parse) {
+  switch (parse.error) {
+    case NameTemplateError::kEmpty:
+      return "--name: the template is empty";
+    case NameTemplateError::kUnknownField:
+      return "--name: " + Quoted(parse.offending) +
+             " is no field (the fields: {id} {title} {author} {author_id} {date} {time} "
+             "{index} {type} {random})";
+    case NameTemplateError::kUnclosedBrace:
+      return "--name: the brace of " + Quoted(parse.offending) + " is not closed";
+    case NameTemplateError::kStrayBrace:
+      return "--name: " + Quoted(parse.offending) +
+             " starts with a \"}\" that closes nothing (a brace itself is written \"{{\" or "
+             "\"}}\")";
+    case NameTemplateError::kNone:
+      break;
+  }
+  return {};
+}
+
+std::string ItemsProblem(const ItemsParse& parse) {
+  const std::string part = Quoted(parse.offending);
+  switch (parse.error) {
+    case ItemsError::kEmpty:
+      return "--items: the list is empty";
+    case ItemsError::kEmptyPart:
+      return "--items: an empty part between commas";
+    case ItemsError::kNotANumber:
+      return "--items: " + part + " is no number or range (e.g. 1,3-5 or 4-)";
+    case ItemsError::kZero:
+      return "--items: " + part + ": items are counted from 1";
+    case ItemsError::kTooLarge:
+      return "--items: " + part + " is too large";
+    case ItemsError::kReversedRange:
+      return "--items: " + part + " is a range that runs backwards";
+    case ItemsError::kNone:
+      break;
+  }
+  return {};
+}
+
+// Reads the whole-note options into options; the problem in one line, empty when there is none.
+std::string ReadWholeNoteOptions(const CLI::App& app, const WholeNoteTexts& texts,
+                                 CommandLineOptions& options) {
+  if (texts.info) options.infoFiles = InfoFiles::kJsonAndText;
+  if (app.count("--name") > 0) {
+    NameTemplateParse parse = ParseNameTemplate(texts.name);
+    if (parse.error != NameTemplateError::kNone) return NameTemplateProblem(parse);
+    options.nameTemplate = std::move(parse.nameTemplate);
+  }
+  if (app.count("--folders") > 0) {
+    const std::optional<FolderLayout> layout = ParseFolderLayout(texts.folders);
+    if (!layout) {
+      return "--folders: " + Quoted(texts.folders) + " is none of none, author, note, author/note";
+    }
+    options.folders = *layout;
+  }
+  if (app.count("--items") > 0) {
+    ItemsParse parse = ParseItemSelection(texts.items);
+    if (parse.error != ItemsError::kNone) return ItemsProblem(parse);
+    options.items = std::move(parse.selection);
+  }
+  if (app.count("--mtime") > 0) {
+    const std::optional<FileTimeMode> mode = ParseFileTimeMode(texts.mtime);
+    if (!mode) return "--mtime: " + Quoted(texts.mtime) + " is neither publish nor download";
+    options.fileTimes = *mode;
+  }
+  if (app.count("--record") > 0) {
+    if (texts.noRecord) return "--record and --no-record cannot go together";
+    if (texts.record.empty()) return "--record: the file's name is empty";
+    options.recordPlace = RecordPlace::kFile;
+    options.recordFile = std::filesystem::path(texts.record);
+  }
+  if (texts.noRecord) options.recordPlace = RecordPlace::kNone;
+  if (texts.skipSaved) {
+    if (texts.noRecord) return "--skip-saved looks into the record: it cannot go with --no-record";
+    options.alreadySaved = AlreadySaved::kSkip;
+  }
+  return {};
 }
 
 }  // namespace
@@ -46,6 +154,8 @@ CommandLineParse ParseCommandLine(const std::vector<std::string>& arguments,
       ->check(CLI::Range(int32_t{1}, kMostTimeoutSeconds));
   app.add_flag("--json", options.json)->disable_flag_override();
   app.add_flag("-q,--quiet", options.quiet)->disable_flag_override();
+  WholeNoteTexts wholeNote;
+  AddWholeNoteOptions(app, wholeNote);
   app.add_option("addresses", options.addresses);
 
   // CLI11 takes the arguments last first.
@@ -83,6 +193,8 @@ CommandLineParse ParseCommandLine(const std::vector<std::string>& arguments,
     options.outputFolder = std::filesystem::path(output);
   }
   options.cookies = app.count("--cookie") > 0 ? cookie : std::string(cookieVariable);
+  result.error = ReadWholeNoteOptions(app, wholeNote, options);
+  result.ok = result.error.empty();
   return result;
 }
 
@@ -121,7 +233,28 @@ std::string HelpText() {
          "QUORVANE_COOKIE)\n"
          "      --timeout SECONDS the page fetch's timeout (default 30)\n"
          "      --json            one JSON object per note on standard output (address, note id, "
-         "type, files, failures)\n"
+         "type, files, failures, warnings)\n"
+         "Saving the whole note:\n"
+         "      --info            the note's words beside its media: <note id>.json and "
+         "<note id>.txt\n"
+         "                        (title, text, tags, author, times, IP location, counts, the "
+         "files)\n"
+         "      --name TEMPLATE   file names from the fields {id} {title} {author} {author_id} "
+         "{date}\n"
+         "                        {time} {index} {type} {random}; default {random} (15 "
+         "letters)\n"
+         "      --folders LAYOUT  none (default), author, note or author/note: folders "
+         "<nickname>_<user id>\n"
+         "                        and <date>_<title>_<note id> in the output folder\n"
+         "      --items LIST      only these items of each note, counted from 1: e.g. 1,3-5 or "
+         "4-\n"
+         "      --mtime MODE      the files' times: download (default) or publish (the note's, "
+         "a second\n"
+         "                        apart per item)\n"
+         "      --skip-saved      skip notes the record holds whose files are all still there\n"
+         "      --record FILE     the record of saved notes (default "
+         "~/.local/share/quorvane/saved.sqlite);\n"
+         "      --no-record       or none at all\n"
          "  -q, --quiet           no progress\n"
          "  -h, --help            usage; -V, --version: the version\n"
          "Exit status: 0 when every note was read and every item saved, 1 when some item or note "

@@ -156,6 +156,21 @@ DownloadSettings SettingsOf(const CommandLineOptions& options) {
   settings.proxy = TextFromUtf8(options.proxy);
   settings.cookies = TextFromUtf8(options.cookies);
   settings.timeoutSeconds = options.timeoutSeconds;
+  settings.infoFiles = options.infoFiles;
+  settings.nameTemplate = options.nameTemplate;
+  settings.folders = options.folders;
+  settings.alreadySaved = options.alreadySaved;
+  settings.items = options.items;
+  settings.fileTimes = options.fileTimes;
+  settings.recordPlace = options.recordPlace;
+  settings.recordFile = options.recordFile;
+  if (options.recordPlace != RecordPlace::kNone) {
+    // One record for every note of the run. One that cannot be opened now is tried again by
+    // each note, which then warns that it could not be written.
+    OpenedRecord opened = OpenSavedRecord(
+        options.recordPlace == RecordPlace::kFile ? options.recordFile : DefaultSavedRecordPath());
+    settings.openRecord = std::move(opened.record);
+  }
   return settings;
 }
 
@@ -190,6 +205,15 @@ class PageAhead {
   std::future<NotePage> page_;
 };
 
+// Starts fetching the next input's page when it is a note that will need its page.
+void StartNext(const DownloadSettings& settings, PageAhead& ahead, const std::string* next) {
+  if (next == nullptr) return;
+  const PastedAddress nextPasted = ReadPastedText(*next);
+  if (IsNoteAddress(nextPasted) && !SkippedBeforePage(nextPasted.address, settings)) {
+    ahead.Start(nextPasted, settings);
+  }
+}
+
 // Runs one note; with next given, its page is fetched while this note's items download.
 NoteOutcome RunNote(const std::string& input, const DownloadSettings& settings,
                     const std::string& prefix, bool live, PageAhead& ahead,
@@ -204,29 +228,48 @@ NoteOutcome RunNote(const std::string& input, const DownloadSettings& settings,
     return outcome;
   }
   NoteProgress window(pasted.address, prefix, live);
-  NotePage page;
-  if (!ahead.Take(pasted.address, &page)) {
-    window.SetStatusPart(1, StatusFetchingPage());
-    page = FetchNotePage(pasted.address, settings);
-  }
-  if (next != nullptr) {
-    const PastedAddress nextPasted = ReadPastedText(*next);
-    if (IsNoteAddress(nextPasted)) ahead.Start(nextPasted, settings);
-  }
-  outcome.summary = SaveNotePage(window, settings, page);
+  // The page is asked for only when the job needs it (not for a note skip-saved skips by the
+  // id its address names), and the next note's fetch starts once this note's page is there.
+  bool pageAsked = false;
+  outcome.summary = SaveNote(window, settings, pasted.address, [&] {
+    pageAsked = true;
+    NotePage page;
+    if (!ahead.Take(pasted.address, &page)) {
+      window.SetStatusPart(1, StatusFetchingPage());
+      page = FetchNotePage(pasted.address, settings);
+    }
+    StartNext(settings, ahead, next);
+    return page;
+  });
+  if (!pageAsked) StartNext(settings, ahead, next);
   const DownloadSummary& summary = outcome.summary;
   if (!summary.address.empty()) outcome.address = summary.address;
   outcome.noteId = !summary.noteId.empty() ? summary.noteId : NoteIdOfAddress(outcome.address);
   outcome.type = summary.noteType;
   outcome.reason = summary.reason;
   outcome.status = TextToUtf8(summary.status);
-  outcome.ok = summary.reason == JobReason::kNone;
+  outcome.ok = IsSuccess(summary.reason);
   return outcome;
+}
+
+// Every file a note saved: its media in order, then its info files.
+std::vector<std::filesystem::path> SavedFiles(const DownloadSummary& summary) {
+  std::vector<std::filesystem::path> files = summary.files;
+  files.insert(files.end(), summary.infoFiles.begin(), summary.infoFiles.end());
+  return files;
 }
 
 std::string JsonLine(const std::string& input, const NoteOutcome& outcome) {
   nlohmann::ordered_json files = nlohmann::ordered_json::array();
   for (const std::filesystem::path& file : outcome.summary.files) files.push_back(file.string());
+  nlohmann::ordered_json infoFiles = nlohmann::ordered_json::array();
+  for (const std::filesystem::path& file : outcome.summary.infoFiles) {
+    infoFiles.push_back(file.string());
+  }
+  nlohmann::ordered_json warnings = nlohmann::ordered_json::array();
+  for (const JobWarning& warning : outcome.summary.warnings) {
+    warnings.push_back({{"warning", WarningName(warning.kind)}, {"detail", warning.detail}});
+  }
   const nlohmann::ordered_json object = {
       {"input", input},
       {"address", outcome.address},
@@ -237,8 +280,10 @@ std::string JsonLine(const std::string& input, const NoteOutcome& outcome) {
       {"failed", outcome.summary.failed},
       {"motions_failed", outcome.summary.motionsFailed},
       {"files", files},
+      {"info_files", infoFiles},
       {"status", outcome.status},
       {"reason", ReasonName(outcome.reason)},
+      {"warnings", warnings},
       {"ok", outcome.ok},
   };
   // Bytes that are no UTF-8 (a file name, an input line) must not stop the run.
@@ -314,18 +359,25 @@ int CommandLineMain(int argc, char** argv) {
 
     // The outcome line first: it ends the note's progress line on the terminal, which the
     // results would otherwise continue when both streams show on the same terminal.
+    const std::vector<std::filesystem::path> saved = SavedFiles(outcome.summary);
     if (!options.quiet || !outcome.ok) {
-      const size_t files = outcome.summary.files.size();
+      const size_t files = saved.size();
       const std::string line = prefix + "  " + outcome.status + "  " + std::to_string(files) +
                                (files == 1 ? " file  " : " files  ") + OnOneLine(outcome.address);
       const std::string text = (live ? "\r" + line + "\x1b[K" : line) + "\n";
       std::fputs(text.c_str(), stderr);
-      std::fflush(stderr);
     }
+    // Warnings stay even with --quiet: something the user asked for was not done.
+    for (const JobWarning& warning : outcome.summary.warnings) {
+      const std::string line = prefix + "  warning: " + std::string(WarningName(warning.kind)) +
+                               ": " + OnOneLine(warning.detail) + "\n";
+      std::fputs(line.c_str(), stderr);
+    }
+    std::fflush(stderr);
     if (options.json) {
       std::fputs(JsonLine(inputs[i], outcome).c_str(), stdout);
     } else {
-      for (const std::filesystem::path& file : outcome.summary.files) {
+      for (const std::filesystem::path& file : saved) {
         std::fputs((file.string() + "\n").c_str(), stdout);
       }
     }

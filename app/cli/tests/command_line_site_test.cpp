@@ -102,14 +102,19 @@ struct ProgramSettings {
 };
 
 // The test's environment without a display (the command line must need none) and without a
-// cookie of its own, plus the given variables.
+// cookie of its own, plus the given variables (which replace the test's own of their names).
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& added) {
+  const auto nameOf = [](const std::string& variable) {
+    return variable.substr(0, variable.find('='));
+  };
+  std::set<std::string> replaced;
+  for (const std::string& variable : added) replaced.insert(nameOf(variable));
   std::vector<std::string> result;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string variable(*entry);
-    const std::string name = variable.substr(0, variable.find('='));
+    const std::string name = nameOf(variable);
     if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "QT_QPA_PLATFORM" ||
-        name == "QUORVANE_COOKIE") {
+        name == "QUORVANE_COOKIE" || replaced.count(name) > 0) {
       continue;
     }
     result.push_back(variable);
@@ -231,12 +236,17 @@ class CommandLineTest : public ::testing::Test {
     site->server().TakeReceivedRequests(0, 50ms);
   }
 
+  // The program keeps its record of saved notes in DataFolder(), never in the user's.
   ProgramRun Run(std::vector<std::string> arguments, std::string input = "",
                  std::vector<std::string> environment = {}, bool terminal = false,
                  bool outputOnTerminal = false) {
+    environment.insert(environment.begin(), "XDG_DATA_HOME=" + DataFolder().string());
     return RunProgram({std::move(arguments), directory_.Path(), std::move(input),
                        std::move(environment), terminal, outputOnTerminal});
   }
+
+  fs::path DataFolder() const { return fs::path(directory_.Path()) / "data"; }
+  fs::path DefaultRecord() const { return DataFolder() / "quorvane" / "saved.sqlite"; }
 
   // Checks that the files one note saved are the served ones, one of each expected type.
   void ExpectNoteFiles(const std::string& noteId, const std::vector<std::string>& files) {

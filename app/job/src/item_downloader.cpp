@@ -8,8 +8,10 @@
 #include <mutex>
 #include <system_error>
 
+#include "quorvane/job/file_times.h"
 #include "quorvane/job/image_files.h"
 #include "quorvane/job/media_fetch.h"
+#include "quorvane/job/safe_names.h"
 #include "quorvane/job/status_texts.h"
 #include "quorvane/site/browser_headers.h"
 #include "quorvane/site/file_type.h"
@@ -22,6 +24,7 @@ namespace {
 // Files above this size show their share received in part 1.
 constexpr int64_t kShareShownAbove = int64_t{4} << 20;
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+constexpr std::string_view kMotionExtension = ".mp4";
 
 // What one item's download left: its files, not yet named.
 struct FetchedItem {
@@ -97,7 +100,7 @@ class Turns {
 
 class ItemDownloader {
  public:
-  ItemDownloader(const std::vector<NoteItem>& items, const ItemDownloadSettings& settings,
+  ItemDownloader(const std::vector<ChosenItem>& items, const ItemDownloadSettings& settings,
                  JobTally& tally)
       : items_(items),
         settings_(settings),
@@ -123,7 +126,10 @@ class ItemDownloader {
       tally_.Status(StatusDownloading(*index + 1, count_));
       FetchedItem fetched = FetchItem(session, *index);
       turns_.WaitFor(*index);
-      const PublishedItem published = PublishItem(fetched);
+      const ChosenItem& chosen = items_[static_cast<size_t>(*index)];
+      const PublishedItem published = PublishItem(fetched, chosen);
+      if (settings_.fileTime)
+        SetFileTimes(published.paths, settings_.fileTime(chosen.place), tally_);
       Tally(published);
       turns_.Pass();
     }
@@ -138,7 +144,7 @@ class ItemDownloader {
   FetchedItem FetchItem(HttpSession& session, int32_t index) {
     FetchedItem fetched;
     if (!settings_.folder) return fetched;
-    const NoteItem& item = items_[static_cast<size_t>(index)];
+    const NoteItem& item = items_[static_cast<size_t>(index)].item;
     MediaFetchRequest request = base_;
     request.progress = [this, index](int64_t bytes, int64_t whole) {
       ShowProgress(index, bytes, whole);
@@ -168,21 +174,26 @@ class ItemDownloader {
     }
   }
 
-  // Names the still, and a live photo's motion beside it under the same name. A name is drawn
+  // Names the still, and a live photo's motion beside it under the same stem. Names are tried
   // until the still gets one that is free and, for a live photo, the motion's is free as well.
   // When the motion's name is taken after the still got its own, the pair is named anew: the
   // still's new name is linked before its old one goes, since a file that never had a name of
   // its own (O_TMPFILE) cannot be named again once its only name is gone.
-  PublishedItem PublishItem(FetchedItem& fetched) {
+  PublishedItem PublishItem(FetchedItem& fetched, const ChosenItem& chosen) {
     PublishedItem published;
     if (fetched.still == nullptr) return published;
     std::optional<std::filesystem::path> still;
     std::optional<std::filesystem::path> motion;
+    // The stem is made to fit beside the longer of the two extensions.
+    const std::string_view sizing = fetched.extension.size() >= kMotionExtension.size()
+                                        ? std::string_view(fetched.extension)
+                                        : kMotionExtension;
     for (int32_t attempt = 0; attempt < settings_.nameAttempts; ++attempt) {
-      // The names are ASCII letters, so their bytes are the same in every encoding.
-      const std::string name(settings_.drawName().View());
-      const std::filesystem::path path = *settings_.folder / (name + fetched.extension);
-      const std::filesystem::path motionPath = *settings_.folder / (name + ".mp4");
+      const std::string name = settings_.fileName(chosen.place, chosen.item.kind, sizing, attempt);
+      const std::string stem = name.substr(0, name.size() - std::min(name.size(), sizing.size()));
+      const std::filesystem::path path = *settings_.folder / PathFromUtf8(stem + fetched.extension);
+      const std::filesystem::path motionPath =
+          *settings_.folder / PathFromUtf8(stem + std::string(kMotionExtension));
       std::error_code ignored;
       if (fetched.motion != nullptr && std::filesystem::exists(motionPath, ignored)) continue;
       const SaveOutcome outcome = fetched.still->Publish(path);
@@ -220,7 +231,7 @@ class ItemDownloader {
     }
   }
 
-  const std::vector<NoteItem>& items_;
+  const std::vector<ChosenItem>& items_;
   const ItemDownloadSettings& settings_;
   JobTally& tally_;
   const int32_t count_;
@@ -234,9 +245,19 @@ class ItemDownloader {
 
 }  // namespace
 
-void DownloadItems(const std::vector<NoteItem>& items, const ItemDownloadSettings& settings,
+void DownloadItems(const std::vector<ChosenItem>& items, const ItemDownloadSettings& settings,
                    JobTally& tally) {
   ItemDownloader(items, settings, tally).Run();
+}
+
+void SetFileTimes(const std::vector<std::filesystem::path>& paths, std::optional<int64_t> when,
+                  JobTally& tally) {
+  if (!when) return;
+  for (const std::filesystem::path& path : paths) {
+    if (!SetFileModificationTime(path, *when)) {
+      tally.Warn(WarningKind::kFileTimesNotSet, Utf8OfPath(path) + ": its time cannot be set");
+    }
+  }
 }
 
 }  // namespace quorvane

@@ -1,7 +1,8 @@
-// The note's items on the state path: several threads take items in the note's order, each
-// fetches its item into pending files over a session of its own, waits for the item's turn,
-// publishes the still and its motion under one fresh name, and tallies what came of it. Items
-// are linked into the folder strictly in the note's order.
+// The note's items on the state path: several threads take the chosen items in the note's order,
+// each fetches its item into pending files over a session of its own, waits for the item's turn,
+// publishes the still and its motion under one name (one stem, the motion's extension ".mp4"),
+// sets their times, and tallies what came of it. Items are linked into the folder strictly in
+// the note's order.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "job_tally.h"
@@ -18,13 +20,28 @@
 
 namespace quorvane {
 
+// One chosen item: what to fetch, and its 1-based place among the note's items.
+struct ChosenItem {
+  NoteItem item;
+  int32_t place = 1;
+};
+
+// The file name (UTF-8, one path component ending in extension) of the item at a 1-based place
+// for one attempt at publishing it: attempt 0 first, then 1, 2, ... each time a name was taken.
+using ItemFileName = std::function<std::string(int32_t place, ItemKind kind,
+                                               std::string_view extension, int32_t attempt)>;
+
+// The modification time in Unix milliseconds for the files of the item at a 1-based place; no
+// value: they keep the time they were written.
+using ItemFileTime = std::function<std::optional<int64_t>(int32_t place)>;
+
 struct ItemDownloadSettings {
-  // Where the items go; no value when no image folder is known (every item then fails).
+  // Where the items go; no value when no folder is usable (every item then fails).
   std::optional<std::filesystem::path> folder;
   // The page's address, for the browser's header lines (Referer).
   std::string pageAddress;
-  // Draws a file name without extension.
-  std::function<Text()> drawName;
+  ItemFileName fileName;
+  ItemFileTime fileTime;
   int32_t nameAttempts = 100;
   // The page fetch's proxy setting in UTF-8; empty: none.
   std::string proxy;
@@ -35,9 +52,15 @@ struct ItemDownloadSettings {
   ThreadStarter startThread;
 };
 
-// Downloads every item, showing "正在下载... i/n" (and a big file's share) through the tally,
-// and adds each item's outcome to it. Returns when every item has its outcome.
-void DownloadItems(const std::vector<NoteItem>& items, const ItemDownloadSettings& settings,
+// Downloads every item, showing "正在下载... i/n" (i and n among the chosen items, and a big
+// file's share) through the tally, and adds each item's outcome to it. Returns when every item
+// has its outcome.
+void DownloadItems(const std::vector<ChosenItem>& items, const ItemDownloadSettings& settings,
                    JobTally& tally);
+
+// Sets the modification time of each of paths to when (nothing for no value); a file whose time
+// cannot be set gives the tally a file_times_not_set warning.
+void SetFileTimes(const std::vector<std::filesystem::path>& paths, std::optional<int64_t> when,
+                  JobTally& tally);
 
 }  // namespace quorvane

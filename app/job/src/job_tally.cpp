@@ -28,4 +28,12 @@ void JobTally::Failed() {
   ++summary_.failed;
 }
 
+void JobTally::Warn(WarningKind kind, std::string detail) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const JobWarning& warning : summary_.warnings) {
+    if (warning.kind == kind) return;
+  }
+  summary_.warnings.push_back({kind, std::move(detail)});
+}
+
 }  // namespace quorvane

@@ -1,10 +1,11 @@
 // What a job has done so far, shared by its steps and its download threads: the status text it
-// last showed, the counts, the saved files in the note's order and the first file error. Every
-// call may come from any thread.
+// last showed, the counts, the saved files in the note's order, the first file error and the
+// warnings. Every call may come from any thread.
 #pragma once
 
 #include <filesystem>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "quorvane/job/download_job.h"
@@ -27,6 +28,8 @@ class JobTally {
   // An item saved under these paths (the still first), or one that could not be saved.
   void Saved(const std::vector<std::filesystem::path>& paths, MotionSaved motion);
   void Failed();
+  // Keeps the first warning of each kind; later ones of that kind are dropped.
+  void Warn(WarningKind kind, std::string detail);
 
  private:
   JobWindow& window_;

@@ -25,6 +25,7 @@ std::vector<NoteItem> ItemsOf(const NoteState& note) {
       AddUnlessListed(item.addresses, address);
     }
     item.unknownExtension = ".mp4";
+    item.kind = ItemKind::kVideo;
     items.push_back(std::move(item));
     return items;
   }
@@ -42,6 +43,7 @@ std::vector<NoteItem> ItemsOf(const NoteState& note) {
       AddUnlessListed(item.addresses, display);
     }
     item.motionAddresses = picture.motionAddresses;
+    if (!item.motionAddresses.empty()) item.kind = ItemKind::kLivePhoto;
     items.push_back(std::move(item));
   }
   return items;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "quorvane/job/note_names.h"
 #include "quorvane/site/note_state.h"
 
 namespace quorvane {
@@ -18,6 +19,9 @@ struct NoteItem {
   std::string unknownExtension = ".jpg";
   // A live photo's motion, in the order to try; empty for a still.
   std::vector<std::string> motionAddresses;
+  // What the item is, for its name's {type}: a picture, a live photo (with motion addresses)
+  // or the video.
+  ItemKind kind = ItemKind::kPicture;
 };
 
 // A video note: its video alone (its original first, then its streams; the cover is not saved

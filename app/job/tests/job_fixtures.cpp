@@ -2,12 +2,30 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <system_error>
 
+#include "quorvane/testing/loopback.h"
 #include "quorvane/text/code_page.h"
 
 namespace quorvane::apptest {
+namespace {
+
+// A job keeps the record of saved notes in the user's data folder unless told otherwise: every
+// test process that links these fixtures (and every program it starts) keeps it in a folder of
+// its own, made before main and removed at the end, never in the user's.
+struct OwnDataFolder {
+  OwnDataFolder() {
+    // Without a folder of its own, one where nothing can be made: never the user's.
+    ::setenv("XDG_DATA_HOME", folder.Path().empty() ? "/dev/null/quorvane" : folder.Path().c_str(),
+             1);
+  }
+  testing::TempDirectory folder{"quorvane-data"};
+};
+const OwnDataFolder ownDataFolder;
+
+}  // namespace
 
 std::string PictureBytes(size_t size, uint32_t seed) {
   std::string bytes(size, '\0');

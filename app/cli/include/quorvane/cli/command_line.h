@@ -6,9 +6,12 @@
 // ParseCommandLine takes the arguments after the program name. It never fails on the texts of
 // addresses (they are checked per note when the notes run); it fails, with a one-line message
 // naming the problem, on an unknown option, an option without its value, a value that is not
-// what the option takes (a timeout that is no whole number from 1 to 2147483), an option given
-// twice, and arguments that name nothing to save (no address and no --input) unless --help or
-// --version is asked for. --help wins over --version, and either wins over everything else.
+// what the option takes (a timeout that is no whole number from 1 to 2147483, a name template
+// with an unknown field, a folder layout, item list or time mode it does not know), an option
+// given twice, options that contradict each other (--record with --no-record, --skip-saved with
+// --no-record), and arguments that name nothing to save (no address and no --input) unless
+// --help or --version is asked for. --help wins over --version, and either wins over
+// everything else.
 // Examples:
 //   {"-o", "out", "https://…/explore/<id>"}  -> run, outputFolder "out", addresses {that one}
 //   {"--input", "-"}                          -> run, inputFile "-" (standard input)
@@ -24,6 +27,8 @@
 #include <string_view>
 #include <vector>
 
+#include "quorvane/job/download_job.h"
+
 namespace quorvane {
 
 struct CommandLineOptions {
@@ -37,6 +42,15 @@ struct CommandLineOptions {
   int32_t timeoutSeconds = 30;
   bool json = false;
   bool quiet = false;
+  // Saving the whole note (quorvane/job/download_job.h); each default keeps the plain saving.
+  InfoFiles infoFiles = InfoFiles::kNone;                  // --info
+  NameTemplate nameTemplate{};                             // --name TEMPLATE
+  FolderLayout folders = FolderLayout::kNone;              // --folders LAYOUT
+  AlreadySaved alreadySaved = AlreadySaved::kSaveAgain;    // --skip-saved
+  ItemSelection items{};                                   // --items LIST
+  FileTimeMode fileTimes = FileTimeMode::kWritten;         // --mtime publish|download
+  RecordPlace recordPlace = RecordPlace::kUserDataFolder;  // --record FILE, --no-record
+  std::filesystem::path recordFile{};                      // for --record FILE
 };
 
 struct CommandLineParse {
