@@ -234,6 +234,8 @@ std::string HelpText() {
          "      --timeout SECONDS the page fetch's timeout (default 30)\n"
          "      --json            one JSON object per note on standard output (address, note id, "
          "type, files, failures, warnings)\n"
+         "  -q, --quiet           no progress\n"
+         "  -h, --help            usage; -V, --version: the version\n"
          "Saving the whole note:\n"
          "      --info            the note's words beside its media: <note id>.json and "
          "<note id>.txt\n"
@@ -255,11 +257,9 @@ std::string HelpText() {
          "      --record FILE     the record of saved notes (default "
          "~/.local/share/quorvane/saved.sqlite);\n"
          "      --no-record       or none at all\n"
-         "  -q, --quiet           no progress\n"
-         "  -h, --help            usage; -V, --version: the version\n"
-         "Exit status: 0 when every note was read and every item saved, 1 when some item or note "
-         "failed,\n"
-         "2 for a usage error.\n";
+         "Exit status: 0 when every note was read and every item saved (or skipped as saved "
+         "before),\n"
+         "1 when some item or note failed, 2 for a usage error.\n";
 }
 
 std::string VersionText() { return std::string("quorvane ") + kVersion + "\n"; }

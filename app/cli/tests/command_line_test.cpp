@@ -95,6 +95,110 @@ TEST(ParseCommandLine, Defaults) {
   EXPECT_FALSE(parsed.options.quiet);
 }
 
+// The whole note's options: each lands in its own field, read as the job takes it; without
+// them every field keeps the plain saving's default.
+TEST(ParseCommandLine, WholeNoteOptionsSetTheirFields) {
+  const CommandLineParse plain = ParseCommandLine({kNote});
+  ASSERT_TRUE(plain.ok);
+  const CommandLineOptions& defaults = plain.options;
+  EXPECT_EQ(defaults.infoFiles, InfoFiles::kNone);
+  ASSERT_EQ(defaults.nameTemplate.Pieces().size(), 1u);
+  EXPECT_EQ(defaults.nameTemplate.Pieces()[0].field, NameField::kRandom);
+  EXPECT_EQ(defaults.folders, FolderLayout::kNone);
+  EXPECT_EQ(defaults.alreadySaved, AlreadySaved::kSaveAgain);
+  EXPECT_EQ(defaults.items.Ranges(), ItemSelection().Ranges());
+  EXPECT_EQ(defaults.fileTimes, FileTimeMode::kWritten);
+  EXPECT_EQ(defaults.recordPlace, RecordPlace::kUserDataFolder);
+  EXPECT_TRUE(defaults.recordFile.empty());
+
+  const struct {
+    const char* label;
+    Arguments arguments;
+    void (*check)(const CommandLineOptions&);
+  } rows[] = {
+      {"info",
+       {"--info", kNote},
+       [](const CommandLineOptions& o) { EXPECT_EQ(o.infoFiles, InfoFiles::kJsonAndText); }},
+      {"name",
+       {"--name", "{date}_{title}_{index}", kNote},
+       [](const CommandLineOptions& o) {
+         const auto& pieces = o.nameTemplate.Pieces();
+         ASSERT_EQ(pieces.size(), 5u);
+         EXPECT_EQ(pieces[0].field, NameField::kDate);
+         EXPECT_EQ(pieces[1].literal, "_");
+         EXPECT_EQ(pieces[2].field, NameField::kTitle);
+         EXPECT_EQ(pieces[4].field, NameField::kIndex);
+       }},
+      {"name glued, with a literal brace",
+       {"--name={{{id}}}", kNote},
+       [](const CommandLineOptions& o) {
+         const auto& pieces = o.nameTemplate.Pieces();
+         ASSERT_EQ(pieces.size(), 3u);
+         EXPECT_EQ(pieces[0].literal, "{");
+         EXPECT_EQ(pieces[1].field, NameField::kId);
+         EXPECT_EQ(pieces[2].literal, "}");
+       }},
+      {"folders none",
+       {"--folders", "none", kNote},
+       [](const CommandLineOptions& o) { EXPECT_EQ(o.folders, FolderLayout::kNone); }},
+      {"folders author",
+       {"--folders", "author", kNote},
+       [](const CommandLineOptions& o) { EXPECT_EQ(o.folders, FolderLayout::kAuthor); }},
+      {"folders note",
+       {"--folders=note", kNote},
+       [](const CommandLineOptions& o) { EXPECT_EQ(o.folders, FolderLayout::kNote); }},
+      {"folders author/note",
+       {"--folders", "author/note", kNote},
+       [](const CommandLineOptions& o) { EXPECT_EQ(o.folders, FolderLayout::kAuthorNote); }},
+      {"skip saved",
+       {"--skip-saved", kNote},
+       [](const CommandLineOptions& o) { EXPECT_EQ(o.alreadySaved, AlreadySaved::kSkip); }},
+      {"items",
+       {"--items", "1,3-5", kNote},
+       [](const CommandLineOptions& o) {
+         EXPECT_EQ(o.items.Ranges(), (std::vector<ItemRange>{{1, 1}, {3, 5}}));
+       }},
+      {"items open range",
+       {"--items", "4-", kNote},
+       [](const CommandLineOptions& o) {
+         EXPECT_EQ(o.items.Ranges(), (std::vector<ItemRange>{{4, ItemRange::kOpenEnd}}));
+       }},
+      {"mtime publish",
+       {"--mtime", "publish", kNote},
+       [](const CommandLineOptions& o) { EXPECT_EQ(o.fileTimes, FileTimeMode::kPublish); }},
+      {"mtime download",
+       {"--mtime", "download", kNote},
+       [](const CommandLineOptions& o) { EXPECT_EQ(o.fileTimes, FileTimeMode::kWritten); }},
+      {"record file",
+       {"--record", "my/saved.sqlite", kNote},
+       [](const CommandLineOptions& o) {
+         EXPECT_EQ(o.recordPlace, RecordPlace::kFile);
+         EXPECT_EQ(o.recordFile, "my/saved.sqlite");
+       }},
+      {"no record",
+       {"--no-record", kNote},
+       [](const CommandLineOptions& o) {
+         EXPECT_EQ(o.recordPlace, RecordPlace::kNone);
+         EXPECT_TRUE(o.recordFile.empty());
+       }},
+      {"skip saved in a record of one's own",
+       {"--skip-saved", "--record", "r.sqlite", "--info", kNote},
+       [](const CommandLineOptions& o) {
+         EXPECT_EQ(o.alreadySaved, AlreadySaved::kSkip);
+         EXPECT_EQ(o.recordPlace, RecordPlace::kFile);
+         EXPECT_EQ(o.infoFiles, InfoFiles::kJsonAndText);
+         EXPECT_EQ(o.folders, FolderLayout::kNone);
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    const CommandLineParse parsed = ParseCommandLine(row.arguments);
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_EQ(parsed.options.addresses, Arguments{kNote});
+    row.check(parsed.options);
+  }
+}
+
 // The cookie variable counts when --cookie is not given; --cookie wins, even when empty.
 TEST(ParseCommandLine, CookieFromTheEnvironment) {
   const struct {
@@ -140,9 +244,34 @@ TEST(ParseCommandLine, UsageErrorsNameTheProblem) {
       {"timeout too long", {"--timeout", "2147484", kNote}, "--timeout"},
       {"empty output folder", {"-o", "", kNote}, "--output"},
       {"value to a flag", {"--json=yes", kNote}, "json"},
+      // The whole note's options with values they do not take.
+      {"name without value", {kNote, "--name"}, "--name"},
+      {"name empty", {"--name", "", kNote}, "--name"},
+      {"name with an unknown field", {"--name", "{date}_{nickname}", kNote}, "{nickname}"},
+      {"name with an upper-case field", {"--name", "{ID}", kNote}, "{ID}"},
+      {"name with an unclosed brace", {"--name", "{title", kNote}, "{title"},
+      {"name with a stray brace", {"--name", "a}b", kNote}, "--name"},
+      {"folders unknown", {"--folders", "date", kNote}, "--folders"},
+      {"folders the other way round", {"--folders", "note/author", kNote}, "note/author"},
+      {"folders empty", {"--folders", "", kNote}, "--folders"},
+      {"items empty", {"--items", "", kNote}, "--items"},
+      {"items zero", {"--items", "0", kNote}, "--items"},
+      {"items backwards", {"--items", "5-3", kNote}, "5-3"},
+      {"items not numbers", {"--items", "1,a", kNote}, "\"a\""},
+      {"items empty part", {"--items", "1,,3", kNote}, "--items"},
+      {"items too large", {"--items", "99999999999", kNote}, "--items"},
+      {"mtime unknown", {"--mtime", "now", kNote}, "--mtime"},
+      {"mtime in capitals", {"--mtime", "PUBLISH", kNote}, "PUBLISH"},
+      {"record empty", {"--record", "", kNote}, "--record"},
+      {"record without value", {kNote, "--record"}, "--record"},
+      {"record and no record", {"--record", "r", "--no-record", kNote}, "--no-record"},
+      {"skip saved without a record", {"--skip-saved", "--no-record", kNote}, "--skip-saved"},
+      {"value to --info", {"--info=yes", kNote}, "info"},
       // Given twice.
       {"two output folders", {"-o", "a", "-o", "b", kNote}, "--output"},
       {"two input files", {"-i", "a", "-i", "b"}, "--input"},
+      {"two templates", {"--name", "{id}", "--name", "{title}", kNote}, "--name"},
+      {"two layouts", {"--folders", "note", "--folders", "author", kNote}, "--folders"},
       // Nothing to save.
       {"no arguments at all", {}, "nothing to save"},
       {"options only", {"-q", "--json", "-o", "d"}, "nothing to save"},
@@ -185,8 +314,13 @@ TEST(CommandLineTexts, HelpListsEveryOption) {
   EXPECT_EQ(help.substr(0, UsageLine().size() + 1), UsageLine() + "\n");
   EXPECT_EQ(UsageLine(), "usage: quorvane [options] [ADDRESS | SHARE-TEXT ...]");
   for (const char* option : {"-i, --input FILE", "-o, --output DIR", "--proxy HOST:PORT",
-                             "--cookie TEXT", "QUORVANE_COOKIE", "--timeout SECONDS", "--json",
-                             "-q, --quiet", "-h, --help", "-V, --version", "./小红书"}) {
+                             "--cookie TEXT",    "QUORVANE_COOKIE",  "--timeout SECONDS",
+                             "--json",           "-q, --quiet",      "-h, --help",
+                             "-V, --version",    "./小红书",         "--info",
+                             "--name TEMPLATE",  "{author_id}",      "{random}",
+                             "--folders LAYOUT", "author/note",      "--items LIST",
+                             "--mtime MODE",     "--skip-saved",     "--record FILE",
+                             "--no-record",      "saved.sqlite"}) {
     SCOPED_TRACE(option);
     EXPECT_NE(help.find(option), std::string::npos);
   }
