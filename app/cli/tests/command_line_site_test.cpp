@@ -9,7 +9,9 @@
 #include <pty.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -620,6 +622,203 @@ TEST_F(CommandLineTest, ProgressOnATerminal) {
   EXPECT_EQ(quiet.err.find("item"), std::string::npos) << quiet.err;
   EXPECT_EQ(ShownLines(quiet.err),
             std::vector<std::string>{"note 2/2  笔记不存在或不可见  0 files  " + missing});
+}
+
+// The note's JSON line, parsed; a discarded value when the run did not give exactly one.
+nlohmann::json OneNote(const ProgramRun& run) {
+  const std::vector<std::string> lines = Lines(run.out);
+  if (lines.size() != 1) return nlohmann::json(nlohmann::json::value_t::discarded);
+  return nlohmann::json::parse(lines[0], nullptr, false);
+}
+
+// The whole note as the command line asks for it: names from fields in author/note folders
+// made under the output folder, the info files beside the media, the files' times from the
+// note's publish time; the JSON line names every file, and nothing else is on disk.
+TEST_F(CommandLineTest, TheWholeNoteInFoldersWithItsWords) {
+  const ProgramRun run =
+      Run({"--json", "--info", "--folders", "author/note", "--name", "{date}_{title}_{index}",
+           "--mtime", "publish", "-o", "out", apptest::ShareText(apptest::kShortLink)});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json note = OneNote(run);
+  ASSERT_TRUE(note.is_object()) << run.out;
+  EXPECT_EQ(note.value("reason", ""), "none");
+  EXPECT_EQ(note.value("status", ""), "下载完毕");
+  EXPECT_EQ(note.at("warnings"), nlohmann::json::array());
+  const std::string folder = "out/小桔子_5f0000000000000001c0ffee/2025-12-12_周末的猫 🐱_" +
+                             std::string(apptest::kPictureNoteId) + "/";
+  const std::string stem = folder + "2025-12-12_周末的猫 🐱_";
+  EXPECT_EQ(note.at("files"), nlohmann::json::array({stem + "01.jpg", stem + "02.heic",
+                                                     stem + "02.mp4", stem + "03.webp"}));
+  const std::string id = apptest::kPictureNoteId;
+  EXPECT_EQ(note.at("info_files"),
+            nlohmann::json::array({folder + id + ".json", folder + id + ".txt"}));
+  std::vector<std::string> files;
+  for (const auto& file : note.at("files")) files.push_back(file.get<std::string>());
+  ExpectNoteFiles(apptest::kPictureNoteId, files);
+
+  // Beside the media, the note's words with the media's names in order.
+  const nlohmann::json info =
+      nlohmann::json::parse(ReadFile(Folder(folder + id + ".json")), nullptr, false);
+  ASSERT_TRUE(info.is_object());
+  EXPECT_EQ(info.value("note_id", ""), id);
+  EXPECT_EQ(info.value("address", ""), PictureNote());
+  EXPECT_EQ(info.value("title", ""), "周末的猫 🐱");
+  EXPECT_EQ(info.at("author").value("nickname", ""), "小桔子");
+  EXPECT_EQ(
+      info.at("files"),
+      nlohmann::json::array({"2025-12-12_周末的猫 🐱_01.jpg", "2025-12-12_周末的猫 🐱_02.heic",
+                             "2025-12-12_周末的猫 🐱_02.mp4", "2025-12-12_周末的猫 🐱_03.webp"}));
+  // A second apart per item, from the publish time 2025-12-12T19:46:40+08:00.
+  const time_t published = 1765540000;
+  const time_t seconds[] = {published, published + 1, published + 1, published + 2};
+  for (size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(files[i]);
+    struct stat status {};
+    ASSERT_EQ(::stat(Folder(files[i]).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mtim.tv_sec, seconds[i]);
+  }
+
+  std::set<std::string> expected;
+  files.push_back(folder + id + ".json");
+  files.push_back(folder + id + ".txt");
+  for (const std::string& file : files) {
+    expected.insert(fs::path(file).lexically_relative("out").string());
+  }
+  EXPECT_EQ(FilesIn(Folder("out")), expected);
+  // Without --json the paths of every file: the media in order, then the info files.
+  fs::remove_all(Folder("out"));
+  const ProgramRun plain = Run({"--info", "-o", "out", PictureNote()});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const std::vector<std::string> paths = Lines(plain.out);
+  ASSERT_EQ(paths.size(), 6u) << plain.out;
+  EXPECT_EQ(paths[4], "out/" + id + ".json");
+  EXPECT_EQ(paths[5], "out/" + id + ".txt");
+  EXPECT_EQ(Lines(plain.err),
+            std::vector<std::string>{"note 1/1  下载完毕  6 files  " + PictureNote()});
+}
+
+// --items: only those items of each note are fetched and saved; a note without any of them
+// says so, and the run fails.
+TEST_F(CommandLineTest, OnlyTheChosenItems) {
+  const ProgramRun run = Run({"--json", "--items", "2", PictureNote()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json note = OneNote(run);
+  ASSERT_TRUE(note.is_object()) << run.out;
+  EXPECT_EQ(note.value("found", -1), 3);
+  EXPECT_EQ(note.value("saved", -1), 1);
+  ASSERT_EQ(note.at("files").size(), 2u);
+  const apptest::ServedPictureNote& served = apptest::PictureNoteFiles();
+  EXPECT_TRUE(ReadFile(Folder(note.at("files")[0].get<std::string>())) == served.original2);
+  EXPECT_TRUE(ReadFile(Folder(note.at("files")[1].get<std::string>())) == served.motion2);
+  std::set<std::string> asked;
+  for (const auto& request : site->server().TakeReceivedRequests(3)) {
+    asked.insert(request.Header("host") + request.target.substr(0, request.target.find('?')));
+  }
+  EXPECT_EQ(asked, (std::set<std::string>{
+                       "www.xiaohongshu.com/explore/" + std::string(apptest::kPictureNoteId),
+                       apptest::PictureOriginalFile(2), apptest::MotionMasterFile()}));
+
+  const ProgramRun none = Run({"--json", "--items", "2-", VideoNote()});
+  EXPECT_EQ(none.status, 1) << none.err;
+  const nlohmann::json video = OneNote(none);
+  ASSERT_TRUE(video.is_object()) << none.out;
+  EXPECT_EQ(video.value("reason", ""), "no_chosen_items");
+  EXPECT_EQ(video.value("status", ""), "笔记中没有所选的项");
+  EXPECT_EQ(video.value("ok", true), false);
+}
+
+// --skip-saved on a second run: the notes saved by the first (into the record in the user's
+// data folder) are skipped without a single request, not even for their pages, the next page
+// not fetched ahead either; the run succeeds. A note whose file is gone is saved again.
+TEST_F(CommandLineTest, SkipSavedOnASecondRunAsksForNothing) {
+  const ProgramRun first = Run({"--json", PictureNote(), VideoNote()});
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_TRUE(fs::is_regular_file(DefaultRecord()));
+  const std::set<std::string> saved = FilesIn(Folder());
+  ASSERT_EQ(saved.size(), 5u);
+  site->server().TakeReceivedRequests(0, 200ms);
+
+  const ProgramRun second = Run({"--json", "--skip-saved", PictureNote(), VideoNote()});
+  EXPECT_EQ(second.status, 0) << second.err;
+  const std::vector<std::string> lines = Lines(second.out);
+  ASSERT_EQ(lines.size(), 2u) << second.out;
+  const char* const ids[] = {apptest::kPictureNoteId, apptest::kVideoNoteId};
+  for (size_t i = 0; i < 2; ++i) {
+    const nlohmann::json note = nlohmann::json::parse(lines[i], nullptr, false);
+    ASSERT_TRUE(note.is_object()) << lines[i];
+    EXPECT_EQ(note.value("note_id", ""), ids[i]);
+    EXPECT_EQ(note.value("reason", ""), "already_saved");
+    EXPECT_EQ(note.value("status", ""), "已保存过");
+    EXPECT_EQ(note.value("ok", false), true);
+    EXPECT_EQ(note.at("files"), nlohmann::json::array());
+  }
+  EXPECT_EQ(Lines(second.err),
+            (std::vector<std::string>{"note 1/2  已保存过  0 files  " + PictureNote(),
+                                      "note 2/2  已保存过  0 files  " + VideoNote()}));
+  EXPECT_TRUE(site->server().TakeReceivedRequests(0, 500ms).empty());
+  EXPECT_EQ(FilesIn(Folder()), saved);
+
+  // The video note's file gone: that note is saved again, the other still skipped.
+  const nlohmann::json video = nlohmann::json::parse(Lines(first.out).at(1), nullptr, false);
+  ASSERT_TRUE(video.is_object()) << first.out;
+  ASSERT_TRUE(fs::remove(Folder(video.at("files").at(0).get<std::string>())));
+  const ProgramRun third = Run({"--json", "--skip-saved", PictureNote(), VideoNote()});
+  EXPECT_EQ(third.status, 0) << third.err;
+  const std::vector<std::string> again = Lines(third.out);
+  ASSERT_EQ(again.size(), 2u) << third.out;
+  EXPECT_EQ(nlohmann::json::parse(again[0]).value("reason", ""), "already_saved");
+  EXPECT_EQ(nlohmann::json::parse(again[1]).value("reason", ""), "none");
+  EXPECT_EQ(FilesIn(Folder()).size(), 5u);
+}
+
+// The record where --record says, or none with --no-record; one that cannot be written (here a
+// folder mounted read-only in the test's own mount namespace: the tests run as root) leaves the
+// notes saved with a warning in the JSON, the status and on standard error, even with --quiet.
+TEST_F(CommandLineTest, TheRecordsPlaceAndARecordThatCannotBeWritten) {
+  const fs::path own = fs::path(directory_.Path()) / "own" / "saved.sqlite";
+  ASSERT_EQ(Run({"-q", "--record", own.string(), VideoNote()}).status, 0);
+  EXPECT_TRUE(fs::is_regular_file(own));
+  ASSERT_EQ(Run({"-q", "--no-record", VideoNote()}).status, 0);
+  EXPECT_FALSE(fs::exists(DataFolder()));
+
+  const fs::path closed = fs::path(directory_.Path()) / "closed";
+  const fs::path readOnly = closed / "saved.sqlite";
+  ASSERT_EQ(Run({"-q", "--record", readOnly.string(), VideoNote()}).status, 0);
+  ASSERT_TRUE(fs::is_regular_file(readOnly));
+  ASSERT_EQ(::mount(closed.c_str(), closed.c_str(), nullptr, MS_BIND, nullptr), 0);
+  ASSERT_EQ(::mount(nullptr, closed.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr),
+            0);
+  const std::string before = ReadFile(readOnly);
+  fs::remove_all(Folder());
+  for (const bool quiet : {false, true}) {
+    SCOPED_TRACE(quiet ? "quiet" : "not quiet");
+    std::vector<std::string> arguments = {"--json", "--skip-saved", "--record", readOnly.string(),
+                                          PictureNote()};
+    if (quiet) arguments.insert(arguments.begin(), "-q");
+    const ProgramRun run = Run(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const nlohmann::json note = OneNote(run);
+    ASSERT_TRUE(note.is_object()) << run.out;
+    EXPECT_EQ(note.value("reason", ""), "none");
+    EXPECT_EQ(note.value("ok", false), true);
+    EXPECT_EQ(note.value("saved", -1), 3);
+    EXPECT_EQ(note.value("status", ""), "保存记录无法写入");
+    ASSERT_EQ(note.at("warnings").size(), 1u);
+    const nlohmann::json& warning = note.at("warnings")[0];
+    EXPECT_EQ(warning.value("warning", ""), "record_not_written");
+    EXPECT_EQ(warning.value("detail", "").rfind(readOnly.string() + ": ", 0), 0u) << warning;
+    std::vector<std::string> files;
+    for (const auto& file : note.at("files")) files.push_back(file.get<std::string>());
+    ExpectNoteFiles(apptest::kPictureNoteId, files);
+    const std::vector<std::string> err = Lines(run.err);
+    ASSERT_EQ(err.size(), quiet ? 1u : 2u) << run.err;
+    if (!quiet) EXPECT_EQ(err[0], "note 1/1  保存记录无法写入  4 files  " + PictureNote());
+    EXPECT_EQ(err.back().rfind("note 1/1  warning: record_not_written: " + readOnly.string(), 0),
+              0u)
+        << err.back();
+  }
+  EXPECT_EQ(ReadFile(readOnly), before);
+  ::umount2(closed.c_str(), MNT_DETACH);
 }
 
 // No display at all: without arguments the program says so in one line and does nothing; with
