@@ -34,6 +34,8 @@ int main(int argc, char** argv) {
   FixedAddressWindow window(argv[1]);
   quorvane::DownloadSettings settings;
   settings.runDirectory = argv[2];
+  // A benchmark keeps no record of saved notes in the user's data folder.
+  settings.recordPlace = quorvane::RecordPlace::kNone;
   const quorvane::DownloadSummary summary = quorvane::DownloadImages(window, settings);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
