@@ -506,6 +506,14 @@ TEST_F(CommandLineTest, UsageErrorsExitWithTwo) {
       {"unreadable input file", {"-i", missing}, missing},
       {"input file is a folder", {"-i", directory_.Path()}, directory_.Path()},
       {"nothing to save", {"-q"}, "nothing to save"},
+      // The whole note's options with values they do not take.
+      {"unknown name field", {"--name", "{nickname}", PictureNote()}, "{nickname}"},
+      {"unknown folder layout", {"--folders", "date", PictureNote()}, "--folders"},
+      {"items backwards", {"--items", "5-3", PictureNote()}, "5-3"},
+      {"unknown time mode", {"--mtime", "now", PictureNote()}, "--mtime"},
+      {"skip-saved without a record",
+       {"--skip-saved", "--no-record", PictureNote()},
+       "--no-record"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
@@ -518,6 +526,7 @@ TEST_F(CommandLineTest, UsageErrorsExitWithTwo) {
     EXPECT_NE(lines[0].find(row.named), std::string::npos) << lines[0];
     EXPECT_EQ(lines[1], kUsageLine);
     EXPECT_FALSE(fs::exists(Folder()));
+    EXPECT_FALSE(fs::exists(DataFolder()));
   }
   EXPECT_TRUE(site->server().TakeReceivedRequests(0, 100ms).empty());
 }

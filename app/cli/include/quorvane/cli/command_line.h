@@ -27,7 +27,10 @@
 #include <string_view>
 #include <vector>
 
-#include "quorvane/job/download_job.h"
+#include "quorvane/job/file_times.h"
+#include "quorvane/job/item_selection.h"
+#include "quorvane/job/note_names.h"
+#include "quorvane/job/note_saving.h"
 
 namespace quorvane {
 
@@ -42,7 +45,8 @@ struct CommandLineOptions {
   int32_t timeoutSeconds = 30;
   bool json = false;
   bool quiet = false;
-  // Saving the whole note (quorvane/job/download_job.h); each default keeps the plain saving.
+  // Saving the whole note (as DownloadSettings in quorvane/job/download_job.h takes it); each
+  // default keeps the plain saving.
   InfoFiles infoFiles = InfoFiles::kNone;                  // --info
   NameTemplate nameTemplate{};                             // --name TEMPLATE
   FolderLayout folders = FolderLayout::kNone;              // --folders LAYOUT

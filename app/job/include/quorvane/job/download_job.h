@@ -66,6 +66,7 @@
 #include "quorvane/job/job_window.h"
 #include "quorvane/job/note_names.h"
 #include "quorvane/job/note_page.h"
+#include "quorvane/job/note_saving.h"
 #include "quorvane/job/saved_record.h"
 #include "quorvane/job/status_texts.h"
 #include "quorvane/text/text.h"
@@ -76,25 +77,6 @@ namespace quorvane {
 // character before "jp" (so "//host/a.jpg" gives "//host/a").
 inline constexpr const char* kPicturePattern =
     R"(<i class="img" style="background-image:url\((.*?).jpg?)";
-
-// Whether each saved note gets its info files (a JSON and a plain-text file) beside its media.
-enum class InfoFiles {
-  kNone,         // today's behaviour: the media alone
-  kJsonAndText,  // "--info"
-};
-
-// What a note the record of saved notes already holds gets.
-enum class AlreadySaved {
-  kSaveAgain,  // today's behaviour: saved again beside the earlier files
-  kSkip,       // "--skip-saved": skipped while every file of its last save is still there
-};
-
-// Where the record of saved notes is kept.
-enum class RecordPlace {
-  kUserDataFolder,  // DefaultSavedRecordPath(): ~/.local/share/quorvane/saved.sqlite
-  kFile,            // DownloadSettings::recordFile ("--record FILE")
-  kNone,            // no record ("--no-record"): nothing recorded, skip-saved skips nothing
-};
 
 struct DownloadSettings {
   // Where the image folder "小红书" is; empty: the program's own folder (RunDirectory()).

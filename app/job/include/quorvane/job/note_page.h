@@ -36,7 +36,7 @@ struct NotePage {
 
 // Fetches the page of what was pasted (UTF-8). A page whose body broke off is no page: its
 // failure is timeout or network, with fetchStep kBodyBroken and nothing of it kept. Touches no
-// window and no file; safe on any thread, beside a running SaveNotePage.
+// window and no file; safe on any thread, beside a running SaveNote.
 NotePage FetchNotePage(std::string_view pastedUtf8, const DownloadSettings& settings);
 
 }  // namespace quorvane
