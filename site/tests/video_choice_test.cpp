@@ -16,7 +16,8 @@ VideoStream Stream(const std::string& name, VideoCodec codec, std::int64_t heigh
   VideoStream stream;
   stream.codec = codec;
   stream.height = height;
-  stream.width = height * 16 / 9;
+  // The width does not take part in the order; extreme heights keep a plain one.
+  stream.width = height > 0 && height < 100000 ? height * 16 / 9 : 0;
   stream.videoBitrate = bitrate;
   stream.masterUrl = name;
   stream.backupUrls = {name + ".bak"};
