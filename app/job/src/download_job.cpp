@@ -43,6 +43,22 @@ std::string JoinLines(const std::vector<std::string>& lines) {
   return joined;
 }
 
+// The browser's header lines with the user's own agent in place of the built-in one.
+std::vector<std::string> WithUserAgent(std::vector<std::string> lines, const std::string& agent) {
+  std::string clean;
+  for (const char c : agent) {
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) clean += c;
+  }
+  if (clean.empty()) return lines;
+  for (std::string& line : lines) {
+    if (line.size() > 11 && (line[0] == 'U' || line[0] == 'u') &&
+        line.compare(1, 10, "ser-Agent:") == 0) {
+      line = "User-Agent: " + clean;
+    }
+  }
+  return lines;
+}
+
 WebRequestOptions PageOptions(const DownloadSettings& settings, Text* statusText, ByteSet* bytes) {
   WebRequestOptions options;
   options.StatusText = statusText;
@@ -72,7 +88,8 @@ void FetchSitePage(const PastedAddress& pasted, const DownloadSettings& settings
     statusText = Text();
     page->bytes = ByteSet();
     WebRequestOptions options = PageOptions(settings, &statusText, &page->bytes);
-    options.ExtraHeaders = Text(JoinLines(BrowserPageHeaderLines()));
+    options.ExtraHeaders =
+        Text(JoinLines(WithUserAgent(BrowserPageHeaderLines(), settings.userAgent)));
     options.NoRedirect = true;
     options.RedirectLocation = &location;
     // Cookies the site sets on the way travel on, as a browser's would.
@@ -190,6 +207,7 @@ void Job::SaveElementPictures(RegexObject& matcher, int32_t count) {
   Status(StatusDownloadingStart());
   for (int32_t i = 1; i <= count; ++i) {
     Status(StatusDownloading(i, count));
+    window_.ShowProgress({i, count, 0, -1});
     const Text pictureUrl = ConcatText(Text("http:"), matcher.GroupText(i, 1));
     bool wholeReply = false;
     const ByteSet bytes = HttpGetFile(pictureUrl, &wholeReply);
@@ -311,7 +329,7 @@ void Job::SaveNoteItems(const NoteState& note, const std::string& pageAddress) {
   Status(StatusDownloadingStart());
 
   MediaFetchRequest base;
-  base.headerLines = BrowserMediaHeaderLines(pageAddress);
+  base.headerLines = WithUserAgent(BrowserMediaHeaderLines(pageAddress), settings_.userAgent);
   base.timeoutMilliseconds =
       (settings_.timeoutSeconds > 0 ? std::min(settings_.timeoutSeconds, 2147483) : 30) * 1000;
   base.proxy = TextToUtf8(settings_.proxy);
@@ -331,6 +349,7 @@ void Job::SaveNoteItems(const NoteState& note, const std::string& pageAddress) {
       if (index >= count) return;
       const NoteItem& item = items[static_cast<size_t>(index)];
       Status(StatusDownloading(index + 1, count));
+      window_.ShowProgress({index + 1, count, 0, -1});
       MediaFetchRequest request = base;
       request.progress = [&, index](int64_t bytes, int64_t whole) {
         const auto now = std::chrono::steady_clock::now();

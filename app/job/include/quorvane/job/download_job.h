@@ -58,6 +58,10 @@ struct DownloadSettings {
   int32_t timeoutSeconds = 0;
   // Items fetched at once on the state path (the site limits clients that open many).
   int32_t parallelDownloads = 3;
+  // The User-Agent of the requests to the site's hosts (pages and media) in place of the
+  // built-in browser's, e.g. the agent of the browser a cookie was copied from; line breaks and
+  // other control characters are dropped. Empty: the built-in agent.
+  std::string userAgent{};
 };
 
 struct DownloadSummary {
@@ -73,6 +77,13 @@ struct DownloadSummary {
   FileError fileError = FileError::kNone;    // the first failure to write into the folder
   Text status;                               // the last text set in part 1
 };
+
+// Whether the job saved the whole note: a page was read, it had items, and every item (and
+// every live photo's motion) was saved with no file error.
+inline bool EveryItemSaved(const DownloadSummary& summary) {
+  return summary.pageFetched && summary.found > 0 && summary.saved == summary.found &&
+         summary.failed == 0 && summary.motionsFailed == 0 && summary.fileError == FileError::kNone;
+}
 
 DownloadSummary DownloadImages(JobWindow& window, const DownloadSettings& settings = {});
 
