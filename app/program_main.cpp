@@ -29,7 +29,9 @@ void* LoadWindowLibrary(std::string* error) {
   };
   for (const std::filesystem::path& place : places) {
     if (program.empty() && place.is_relative()) continue;
-    void* library = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Lazy binding: Qt's libraries come with this one, and binding every call of theirs up
+    // front would cost the window's start more than a tenth.
+    void* library = ::dlopen(place.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (library != nullptr) return library;
     const char* reason = ::dlerror();
     if (error->empty() || std::filesystem::exists(place)) {
