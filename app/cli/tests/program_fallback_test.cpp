@@ -83,6 +83,8 @@ class FallbackProgramTest : public ::testing::Test {
         apptest::EnvironmentWith({"DISPLAY=" + display_.Name(), "QT_QPA_PLATFORM=xcb",
                                   std::string("LD_PRELOAD=") + QUORVANE_NO_UNNAMED_FILES_SHIM,
                                   "QUORVANE_SLOW_WRITES_UNDER=" + folder_.string(),
+                                  // No settings of the machine's user.
+                                  "XDG_CONFIG_HOME=" + folder_.string() + "-settings",
                                   std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
                                       ":verify_asan_link_order=0"});
     ASSERT_TRUE(quorvane_.Start({program_.string()}, environment_, "/"));

@@ -12,6 +12,7 @@
 
 #include "job_fixtures.h"
 #include "quorvane/job/image_files.h"
+#include "quorvane/settings/settings.h"
 #include "quorvane/testing/test_servers.h"
 #include "site_fixtures.h"
 #include "x_session.h"
@@ -47,17 +48,22 @@ qt::SiteEnvironment* const site =
     }));
 
 // The program copied into a directory of the test's own, so its picture folder is there too,
-// run on a fresh virtual display.
+// run on a fresh virtual display, with a settings folder of its own (empty unless a test writes
+// the settings file).
 class ProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { StartProgram({}); }
+
+  void StartProgram(std::vector<std::string> environment) {
     ASSERT_TRUE(fs::copy_file(QUORVANE_PROGRAM, program_));
     // The window's library goes beside the copy, as in a portable copy of the program.
     ASSERT_TRUE(
         fs::copy_file(QUORVANE_WINDOW_LIBRARY,
                       program_.parent_path() / fs::path(QUORVANE_WINDOW_LIBRARY).filename()));
     ASSERT_TRUE(display_.Start()) << "Xvfb did not start";
-    environment_ = EnvironmentWith({"DISPLAY=" + display_.Name(), "QT_QPA_PLATFORM=xcb"});
+    environment.insert(environment.end(), {"DISPLAY=" + display_.Name(), "QT_QPA_PLATFORM=xcb",
+                                           "XDG_CONFIG_HOME=" + ConfigFolder().string()});
+    environment_ = EnvironmentWith(environment);
     ASSERT_TRUE(quorvane_.Start({program_.string()}, environment_, "/"));
     bool ok = false;
     const std::string found = RunCommand(
@@ -83,6 +89,8 @@ class ProgramTest : public ::testing::Test {
     XDoTool({"type", "--delay", "5", address});
     Click(447, 40);  // 确定
   }
+
+  fs::path ConfigFolder() const { return fs::path(runDirectory_.Path()) / "config"; }
 
   qt::TempDirectory runDirectory_{"quorvane-program"};
   const fs::path program_ = fs::path(runDirectory_.Path()) / "quorvane";
@@ -191,6 +199,47 @@ TEST_F(ProgramTest, ClosedMidVideoLeavesNoFile) {
     videoAsked = videoAsked || request.target == "/slow/video.mp4";
   }
   EXPECT_TRUE(videoAsked);
+}
+
+// The program with the settings the window keeps and an English locale: the settings file's
+// cookie goes with the page fetch, the pictures go into its folder, and the window is English
+// (photographed into the build folder as program-en.png).
+class ProgramSettingsTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    Settings settings;
+    settings.cookie = "web_session=0400secret698e";
+    settings.folder = chosen_.string();
+    ASSERT_TRUE(WriteSettingsFile(SettingsFilePath(ConfigFolder().string(), ""), settings));
+    StartProgram({"LANG=en_US.UTF-8", "LC_ALL=", "LC_MESSAGES="});
+  }
+  const fs::path chosen_ = fs::path(runDirectory_.Path()) / "chosen";
+};
+
+TEST_F(ProgramSettingsTest, UsesTheSettingsFileAndSpeaksEnglish) {
+  site->server().TakeReceivedRequests(0, 50ms);
+  TypeAddressAndClickOk(apptest::NoteAddress("www.xiaohongshu.com", apptest::kPictureNoteId));
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (apptest::FileNames(chosen_).size() < 4 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(apptest::FileNames(chosen_).size(), 4u);
+  EXPECT_TRUE(apptest::FileNames(folder_).empty());  // nothing beside the program
+  bool pageSeen = false;
+  for (const auto& request : site->server().TakeReceivedRequests(5, 10s)) {
+    if (!request.target.starts_with("/explore/")) continue;
+    pageSeen = true;
+    EXPECT_EQ(request.Header("cookie"), "web_session=0400secret698e");
+  }
+  EXPECT_TRUE(pageSeen);
+  std::this_thread::sleep_for(300ms);  // painted
+  bool ok = false;
+  RunCommand(
+      {"import", "-window", "root", std::string(QUORVANE_SCREENSHOT_DIR) + "/program-en.png"},
+      environment_, &ok);
+  EXPECT_TRUE(ok);
+  XDoTool({"key", "Escape"});
+  EXPECT_EQ(quorvane_.WaitForExit(10s), 0);
 }
 
 }  // namespace
