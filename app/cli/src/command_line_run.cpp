@@ -34,11 +34,6 @@ namespace {
 
 constexpr int kBarCells = 20;
 
-bool VariableSet(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && value[0] != '\0';
-}
-
 // Reads a whole file, or standard input for "-". False with *error set when it cannot.
 bool ReadInput(const std::string& name, std::string* text, std::string* error) {
   const bool standardInput = name == "-";
@@ -252,11 +247,6 @@ int UsageError(const std::string& message) {
 }
 
 }  // namespace
-
-bool CommandLineWanted(int argc) {
-  return argc > 1 || !(VariableSet("DISPLAY") || VariableSet("WAYLAND_DISPLAY") ||
-                       VariableSet("QT_QPA_PLATFORM"));
-}
 
 int CommandLineMain(int argc, char** argv) {
   if (argc <= 1) {

@@ -71,10 +71,12 @@ class FallbackProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fs::copy_file(QUORVANE_PROGRAM, program_));
-    // The window's library goes beside the copy, as in a portable copy of the program.
+    // The program's libraries go beside the copy, as in a portable copy of the program.
     ASSERT_TRUE(
         fs::copy_file(QUORVANE_WINDOW_LIBRARY,
                       program_.parent_path() / fs::path(QUORVANE_WINDOW_LIBRARY).filename()));
+    ASSERT_TRUE(fs::copy_file(QUORVANE_CORE_LIBRARY,
+                              program_.parent_path() / fs::path(QUORVANE_CORE_LIBRARY).filename()));
     ASSERT_TRUE(display_.Start()) << "Xvfb did not start";
     // The sanitizer builds' runtime wants to come first; the shim is plain code and harmless
     // ahead of it.

@@ -34,7 +34,7 @@
 #include "quorvane/site/pasted_address.h"
 #include "quorvane/text/code_page.h"
 #include "quorvane/version.h"
-#include "quorvane/web/web_request.h"
+#include "quorvane/window/jobs.h"
 #include "quorvane/window/qt_text.h"
 #include "quorvane/window/settings_dialog.h"
 #include "quorvane/window/settings_store.h"
@@ -275,10 +275,16 @@ void MainWindow::paintEvent(QPaintEvent* event) {
   }
 }
 
-void MainWindow::StartingJob() {
-  // The HTTP library's process-wide set-up, once, on this thread before a job's thread starts
-  // (not at start, where the window's first look would wait for it).
-  InitializeWebAccess();
+const JobEngine* MainWindow::StartingJob() {
+  // The job, and the HTTP library's process-wide set-up, once, on this thread before a job's
+  // thread starts (not at start, where the window's first look would wait for them).
+  const JobEngine* jobs = Jobs();
+  if (jobs == nullptr) {
+    SetPartOne(tr("无法加载下载部分"), tr("无法加载下载部分"));
+    return nullptr;
+  }
+  jobs->initializeWebAccess();
+  return jobs;
 }
 
 void MainWindow::Created(const std::filesystem::path& picturesFolder) {
@@ -497,16 +503,17 @@ void MainWindow::OkClicked() {
   const std::string cookie = settings_.cookie;
   const std::string proxy = settings_.proxy;
   const bool makeFolder = makeFolderWhenUsed_;
-  StartingJob();
+  const JobEngine* jobs = StartingJob();
+  if (jobs == nullptr) return;
   try {
-    std::thread([window, settings, cookie, proxy, makeFolder]() mutable {
+    std::thread([jobs, window, settings, cookie, proxy, makeFolder]() mutable {
       // Converted here, off the UI thread: the first conversion builds its tables.
       settings.cookies = TextFromUtf8(cookie);
       settings.proxy = TextFromUtf8(proxy);
       // The pictures folder may not exist yet in a fresh home; beside the program the
       // folder was made at start and is not made again.
       if (makeFolder) MakeFolderWithParents(settings.imageFolder);
-      DownloadImages(*window, settings);
+      jobs->downloadImages(*window, settings);
       window->JobEnded();
     }).detach();
     JobStarted();
@@ -534,9 +541,10 @@ void MainWindow::QueueNotes(const std::vector<std::string>& notes) {
 void MainWindow::StartQueueWorker() {
   const std::shared_ptr<UiThreadCalls> calls = uiCalls_;
   MainWindow* const window = this;
-  StartingJob();
+  const JobEngine* jobs = StartingJob();
+  if (jobs == nullptr) return;
   try {
-    std::thread([calls, window] {
+    std::thread([calls, window, jobs] {
       for (;;) {
         std::string note;
         DownloadSettings settings;
@@ -556,7 +564,7 @@ void MainWindow::StartQueueWorker() {
         settings.proxy = TextFromUtf8(proxy);
         if (makeFolder) MakeFolderWithParents(settings.imageFolder);
         QueueWindow jobWindow(calls, window, TextFromUtf8(note));
-        const bool saved = EveryItemSaved(DownloadImages(jobWindow, settings));
+        const bool saved = EveryItemSaved(jobs->downloadImages(jobWindow, settings));
         calls->Run([&] { window->QueuedNoteSaved(saved, jobWindow.LastStatus()); });
       }
     }).detach();

@@ -11,13 +11,14 @@
 #include "quorvane/settings/language.h"
 #include "quorvane/settings/settings.h"
 #include "quorvane/window/fatal_message_box.h"
+#include "quorvane/window/jobs.h"
 #include "quorvane/window/main_window.h"
 #include "quorvane/window/window_entry.h"
 #include "quorvane/window/window_language.h"
 
 int QuorvaneWindowMain(int argc, char** argv) {
-  // Before any thread: the allocator's policy. (The HTTP library is set up by the window before
-  // its first job.)
+  // Before any thread: the allocator's policy. (The job, and the HTTP library with it, is loaded
+  // and set up by the window before its first job.)
   quorvane::KeepFreedMemoryForReuse();
 
   // Qt sees the program name only, so no command-line option reaches it.
@@ -37,6 +38,6 @@ int QuorvaneWindowMain(int argc, char** argv) {
   // The window is gone: end at once, whatever the workers are doing. Their files are written
   // to unnamed files where the file system allows, which vanish with the process; elsewhere to
   // hidden named ones, which are removed here, since _Exit runs no destructor.
-  quorvane::RemoveTemporaryFiles();
+  if (const quorvane::JobEngine* jobs = quorvane::JobsIfLoaded()) jobs->removeTemporaryFiles();
   std::_Exit(exitCode);
 }

@@ -56,10 +56,12 @@ class ProgramTest : public ::testing::Test {
 
   void StartProgram(std::vector<std::string> environment) {
     ASSERT_TRUE(fs::copy_file(QUORVANE_PROGRAM, program_));
-    // The window's library goes beside the copy, as in a portable copy of the program.
+    // The program's libraries go beside the copy, as in a portable copy of the program.
     ASSERT_TRUE(
         fs::copy_file(QUORVANE_WINDOW_LIBRARY,
                       program_.parent_path() / fs::path(QUORVANE_WINDOW_LIBRARY).filename()));
+    ASSERT_TRUE(fs::copy_file(QUORVANE_CORE_LIBRARY,
+                              program_.parent_path() / fs::path(QUORVANE_CORE_LIBRARY).filename()));
     ASSERT_TRUE(display_.Start()) << "Xvfb did not start";
     environment.insert(environment.end(), {"DISPLAY=" + display_.Name(), "QT_QPA_PLATFORM=xcb",
                                            "XDG_CONFIG_HOME=" + ConfigFolder().string()});
@@ -134,6 +136,36 @@ TEST_F(ProgramTest, SavesThePicturesOfATypedAddressAndEndsOnEscape) {
 
   XDoTool({"key", "Escape"});
   EXPECT_EQ(quorvane_.WaitForExit(10s), 0) << "the program did not end on Esc";
+}
+
+// The files a process has mapped, from /proc/<pid>/maps.
+std::string MappedFiles(pid_t pid) {
+  return qt::ReadWholeFile("/proc/" + std::to_string(pid) + "/maps");
+}
+
+// The window opens without the HTTP library and the libraries that come with it (its start
+// would wait for them); the job and they come with the first job, which they then serve.
+TEST_F(ProgramTest, LoadsTheJobAtItsFirstJob) {
+  const std::string before = MappedFiles(quorvane_.Pid());
+  EXPECT_NE(before.find("libquorvane_window.so"), std::string::npos);
+  EXPECT_NE(before.find("libQt6Widgets"), std::string::npos);
+  for (const char* library : {"libquorvane_core.so", "libcurl", "libssl", "libcrypto"}) {
+    EXPECT_EQ(before.find(library), std::string::npos) << library;
+  }
+  const std::string host = "//127.0.0.1:" + std::to_string(nginx->server().HttpPort());
+  ASSERT_TRUE(nginx->server().WriteFile(
+      "one.html", apptest::NotePage({apptest::PictureElement(host + "/p/3.jpg")})));
+  TypeAddressAndClickOk(nginx->server().HttpUrl("/one.html"));
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (apptest::FileNames(folder_).empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(apptest::FileContents(folder_).size(), 1u);
+  const std::string after = MappedFiles(quorvane_.Pid());
+  EXPECT_NE(after.find("libquorvane_core.so"), std::string::npos);
+  EXPECT_NE(after.find("libcurl"), std::string::npos);
+  XDoTool({"key", "Escape"});
+  EXPECT_EQ(quorvane_.WaitForExit(10s), 0);
 }
 
 // Closing the window while a picture is still arriving ends the program at once and leaves

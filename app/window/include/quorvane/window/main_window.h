@@ -62,6 +62,7 @@ class QStatusBar;
 namespace quorvane {
 
 class SettingsDialog;
+struct JobEngine;
 
 struct MainWindowOptions {
   // Where the settings are kept (settings_store.h); empty: none are read or kept.
@@ -141,7 +142,9 @@ class MainWindow : public QWidget {
   friend class QueueWindow;
 
   void Created(const std::filesystem::path& picturesFolder);
-  void StartingJob();
+  // The job for a job about to start, or null (and status part 1 says so) when it cannot be
+  // loaded.
+  const JobEngine* StartingJob();
   void ChooseFolder();
   void OkClicked();
   void OpenImageFolder();
