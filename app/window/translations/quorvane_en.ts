@@ -55,6 +55,10 @@
         <source>%1/%2 篇：%3</source>
         <translation>Note %1/%2: %3</translation>
     </message>
+    <message>
+        <source>无法加载下载部分</source>
+        <translation>Cannot load the downloader</translation>
+    </message>
 </context>
 <context>
     <name>quorvane::SettingsDialog</name>
