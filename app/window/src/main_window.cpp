@@ -505,6 +505,8 @@ void MainWindow::OkClicked() {
   const bool makeFolder = makeFolderWhenUsed_;
   const JobEngine* jobs = StartingJob();
   if (jobs == nullptr) return;
+  // The window's part first: the job's thread then finds it done.
+  JobStarted();
   try {
     std::thread([jobs, window, settings, cookie, proxy, makeFolder]() mutable {
       // Converted here, off the UI thread: the first conversion builds its tables.
@@ -516,16 +518,17 @@ void MainWindow::OkClicked() {
       jobs->downloadImages(*window, settings);
       window->JobEnded();
     }).detach();
-    JobStarted();
   } catch (const std::system_error&) {
     // A thread that cannot start is not reported: nothing happens for this click.
+    JobFinished();
   }
 }
 
 // ---- the queue ----------------------------------------------------------------------------
 
 void MainWindow::QueueNotes(const std::vector<std::string>& notes) {
-  if (!queue_.workerRunning) queue_ = Queue();
+  // A new run of the queue once the last one has ended (notes that could not start wait on).
+  if (!queue_.workerRunning && queue_.waiting.empty()) queue_ = Queue();
   for (const std::string& note : notes) {
     const bool known =
         note == queue_.running ||
@@ -543,6 +546,8 @@ void MainWindow::StartQueueWorker() {
   MainWindow* const window = this;
   const JobEngine* jobs = StartingJob();
   if (jobs == nullptr) return;
+  queue_.workerRunning = true;
+  JobStarted();
   try {
     std::thread([calls, window, jobs] {
       for (;;) {
@@ -568,10 +573,10 @@ void MainWindow::StartQueueWorker() {
         calls->Run([&] { window->QueuedNoteSaved(saved, jobWindow.LastStatus()); });
       }
     }).detach();
-    queue_.workerRunning = true;
-    JobStarted();
   } catch (const std::system_error&) {
-    // No thread: the notes stay queued for the next 确定.
+    // No thread: the notes wait for the next 确定 or copy.
+    queue_.workerRunning = false;
+    JobFinished();
   }
 }
 
