@@ -41,9 +41,13 @@ class CookieList {
     value = Trimmed(value);
     // A value ends where a Cookie line would end it.
     value = value.substr(0, value.find(';'));
-    const bool goodName = !name.empty() && std::none_of(name.begin(), name.end(), [](char c) {
-      return IsBlank(c) || IsControl(c) || c == ';' || c == ',' || c == '=';
-    });
+    // A name is a token (RFC 6265): no blank, control character or separator; nor a '#' first,
+    // which would read as a comment line.
+    constexpr std::string_view kSeparators = R"(()<>@,;:\"/[]?={})";
+    const bool goodName =
+        !name.empty() && name.front() != '#' && std::none_of(name.begin(), name.end(), [&](char c) {
+          return IsBlank(c) || IsControl(c) || kSeparators.find(c) != std::string_view::npos;
+        });
     if (!goodName || std::find(names_.begin(), names_.end(), name) != names_.end()) return;
     std::string cleanValue;
     for (const char c : value) {

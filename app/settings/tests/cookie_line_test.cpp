@@ -43,6 +43,7 @@ TEST(CookieLineTest, EveryFormBecomesOneCookieLine) {
       {"values keep '='", "token=abc==; x=1", "token=abc==; x=1"},
       {"first of a name stays", "a=1; b=2; a=3", "a=1; b=2"},
       {"names with blanks or controls dropped", "a b=1; c\x01=2; ok=3", "ok=3"},
+      {"names that are no token dropped", "a:b=1; #c=2; [d]=3; e\"=4; ok_1.x-y=5", "ok_1.x-y=5"},
       {"controls never reach the line",
        "a=1\x7f"
        "2\x0b; b=\"q\"",

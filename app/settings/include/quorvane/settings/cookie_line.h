@@ -9,13 +9,16 @@
 //   - a cookies.txt file (domain, flag, path, secure, expiry, name, value; '#' comments, the
 //     "#HttpOnly_" prefix of a domain kept as a row).
 // Each cookie becomes "name=value" with blanks around name and value removed; an item without
-// a name or without '=' is dropped, and so is a name given before (the first one stays, as a
-// browser sends the most specific first). Control characters never reach the line: a line break
-// inside a value ends it. The cookies are joined with "; ". Empty when nothing usable is found.
+// '=' is dropped, and so is one whose name is no token (empty, or holding a blank, a control
+// character or one of ()<>@,;:\"/[]?={}, or starting with '#'), and a name given before (the
+// first one stays, as a browser sends the most specific first). Control characters never reach
+// the line: a line break inside a value ends it. The cookies are joined with "; ". Empty when
+// nothing usable is found.
 // Examples:
-//   "Cookie: a1=x; web_session=040069" -> "a1=x; web_session=040069"
-//   "web_session\t040069\t.xiaohongshu.com\t/\t2027-01-01\t43\n a1\tx\t..." -> "web_session=040069;
-//   a1=x" "  a=1 ;; b = 2 ;c" -> "a=1; b=2"
+//   "Cookie: a1=x; web_session=040069"  -> "a1=x; web_session=040069"
+//   "web_session\t040069\t.xiaohongshu.com\t/\n"
+//   "a1\tx\t.xiaohongshu.com\t/\n"        -> "web_session=040069; a1=x"
+//   "  a=1 ;; b = 2 ;c"                 -> "a=1; b=2"
 #pragma once
 
 #include <string>

@@ -4,10 +4,11 @@
 // reads ("note_missing", "sign_in_needed", ...), and holds the Chinese text (UTF-8, the job's own
 // words, byte for byte) and its English; a row with numbers names them %1, %2, %3 in both texts.
 //
-//   StatusInLanguage("成功 4，失败 1", kEnglish)      -> "Saved 4, failed 1"
-//   StatusInLanguage("712 服务器未响应! (reset)", kEnglish) -> "712 The server did not respond!
-//   (reset)" StatusInLanguage(anything, kChinese)              -> anything
-//   ReasonOfStatus("需要登录（请设置 Cookie）")         -> "sign_in_needed"
+//   StatusInLanguage("成功 4，失败 1", kEnglish) -> "Saved 4, failed 1"
+//   StatusInLanguage("712 服务器未响应! (reset)", kEnglish)
+//       -> "712 The server did not respond! (reset)"
+//   StatusInLanguage(anything, kChinese) -> anything
+//   ReasonOfStatus("需要登录（请设置 Cookie）") -> "sign_in_needed"
 #pragma once
 
 #include <string>
