@@ -47,4 +47,16 @@ std::vector<std::string> BrowserMediaHeaderLines(std::string_view pageAddress) {
   return lines;
 }
 
+std::vector<std::string> WithUserAgent(std::vector<std::string> lines, std::string_view agent) {
+  std::string clean;
+  for (const char c : agent) {
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) clean += c;
+  }
+  if (clean.empty()) return lines;
+  for (std::string& line : lines) {
+    if (StartsWithIgnoringAsciiCase(line, "User-Agent:")) line = "User-Agent: " + clean;
+  }
+  return lines;
+}
+
 }  // namespace quorvane

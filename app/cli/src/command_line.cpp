@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "quorvane/settings/cookie_line.h"
 #include "quorvane/text/ascii.h"
 #include "quorvane/version.h"
 
@@ -30,6 +31,8 @@ CommandLineParse ParseCommandLine(const std::vector<std::string>& arguments,
   bool version = false;
   std::string output;
   std::string cookie;
+  std::string configFile;
+  bool noConfig = false;
 
   CLI::App app("quorvane", "quorvane");
   // Help and version are ordinary flags here, so that asking for them is a result, not an
@@ -46,6 +49,8 @@ CommandLineParse ParseCommandLine(const std::vector<std::string>& arguments,
       ->check(CLI::Range(int32_t{1}, kMostTimeoutSeconds));
   app.add_flag("--json", options.json)->disable_flag_override();
   app.add_flag("-q,--quiet", options.quiet)->disable_flag_override();
+  app.add_option("--config", configFile);
+  app.add_flag("--no-config", noConfig)->disable_flag_override();
   app.add_option("addresses", options.addresses);
 
   // CLI11 takes the arguments last first.
@@ -82,8 +87,39 @@ CommandLineParse ParseCommandLine(const std::vector<std::string>& arguments,
     }
     options.outputFolder = std::filesystem::path(output);
   }
+  if (app.count("--config") > 0 && noConfig) {
+    result.ok = false;
+    result.error = "--config and --no-config: give one of them";
+    return result;
+  }
+  if (app.count("--config") > 0) {
+    if (configFile.empty()) {
+      result.ok = false;
+      result.error = "--config: the file's name is empty";
+      return result;
+    }
+    options.config = CommandLineOptions::Config::kNamed;
+    options.configFile = configFile;
+  } else if (noConfig) {
+    options.config = CommandLineOptions::Config::kNone;
+  }
   options.cookies = app.count("--cookie") > 0 ? cookie : std::string(cookieVariable);
+  options.outputGiven = app.count("--output") > 0;
+  options.proxyGiven = app.count("--proxy") > 0;
+  options.cookieGiven = app.count("--cookie") > 0 || !cookieVariable.empty();
   return result;
+}
+
+void FillFromSettings(const Settings& settings, CommandLineOptions* options) {
+  if (!options->outputGiven && !settings.folder.empty()) {
+    options->outputFolder = std::filesystem::path(settings.folder);
+  }
+  if (!options->proxyGiven && !settings.proxy.empty()) options->proxy = settings.proxy;
+  // A file edited by hand may hold the cookie in any form people paste it in.
+  if (!options->cookieGiven && !settings.cookie.empty()) {
+    options->cookies = NormalizeCookie(settings.cookie);
+  }
+  if (!settings.userAgent.empty()) options->userAgent = settings.userAgent;
 }
 
 std::vector<std::string> ReadInputLines(std::string_view text) {
@@ -123,6 +159,11 @@ std::string HelpText() {
          "      --json            one JSON object per note on standard output (address, note id, "
          "type, files, failures)\n"
          "  -q, --quiet           no progress\n"
+         "      --config FILE     the settings file to read (default: the window's, "
+         "~/.config/quorvane/quorvane.conf);\n"
+         "                        it fills the folder, proxy, cookie and agent the options leave "
+         "unset\n"
+         "      --no-config       read no settings file\n"
          "  -h, --help            usage; -V, --version: the version\n"
          "Exit status: 0 when every note was read and every item saved, 1 when some item or note "
          "failed,\n"

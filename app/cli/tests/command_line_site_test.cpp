@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "quorvane/settings/settings.h"
 #include "quorvane/testing/test_servers.h"
 #include "site_fixtures.h"
 
@@ -101,15 +102,16 @@ struct ProgramSettings {
   bool outputOnTerminal = false;         // standard output there too (into ProgramRun::err)
 };
 
-// The test's environment without a display (the command line must need none) and without a
-// cookie of its own, plus the given variables.
+// The test's environment without a display (the command line must need none), without a cookie
+// and a settings folder of its own, plus the given variables.
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& added) {
   std::vector<std::string> result;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string variable(*entry);
     const std::string name = variable.substr(0, variable.find('='));
     if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "QT_QPA_PLATFORM" ||
-        name == "QUORVANE_COOKIE") {
+        name == "QUORVANE_COOKIE" || name == "XDG_CONFIG_HOME" || name == "LANG" ||
+        name == "LC_ALL" || name == "LC_MESSAGES") {
       continue;
     }
     result.push_back(variable);
@@ -234,6 +236,8 @@ class CommandLineTest : public ::testing::Test {
   ProgramRun Run(std::vector<std::string> arguments, std::string input = "",
                  std::vector<std::string> environment = {}, bool terminal = false,
                  bool outputOnTerminal = false) {
+    // The settings file is the test's own (none unless a test writes it).
+    environment.insert(environment.begin(), "XDG_CONFIG_HOME=" + ConfigFolder().string());
     return RunProgram({std::move(arguments), directory_.Path(), std::move(input),
                        std::move(environment), terminal, outputOnTerminal});
   }
@@ -260,6 +264,7 @@ class CommandLineTest : public ::testing::Test {
   fs::path Folder(const std::string& relative = "小红书") const {
     return fs::path(directory_.Path()) / relative;
   }
+  fs::path ConfigFolder() const { return fs::path(directory_.Path()) / "config"; }
 
   qt::TempDirectory directory_{"quorvane-cli"};
 };
@@ -634,6 +639,97 @@ TEST_F(CommandLineTest, WithoutAnyDisplay) {
   EXPECT_EQ(Lines(run.out).size(), 4u);
   EXPECT_EQ(run.err.find("libQt6"), std::string::npos);
   EXPECT_EQ(run.err.find("libquorvane_window"), std::string::npos);
+}
+
+// The settings the window keeps serve the command line for what its options leave unset: the
+// cookie reaches the page fetch and never shows on standard output or standard error; the
+// folder takes the pictures. --no-config reads none, --config another file, and a named file
+// that is not there is a usage error.
+TEST_F(CommandLineTest, TheWindowsSettingsFillWhatTheOptionsLeaveUnset) {
+  const std::string secret = "web_session=0400698ebd1b2d4bsecret";
+  Settings settings;
+  settings.cookie = secret;
+  settings.folder = Folder("chosen").string();
+  ASSERT_TRUE(WriteSettingsFile(SettingsFilePath(ConfigFolder().string(), ""), settings));
+  const fs::path other = fs::path(directory_.Path()) / "other.conf";
+  Settings otherSettings;
+  otherSettings.cookie = "Cookie: web_session=other";
+  ASSERT_TRUE(WriteSettingsFile(other, otherSettings));
+
+  const struct {
+    const char* label;
+    std::vector<std::string> arguments;
+    std::string cookie;  // the page request's, empty: none
+    std::string folder;  // where the pictures went
+  } rows[] = {
+      {"the window's settings", {"--json", PictureNote()}, secret, "chosen"},
+      {"on a terminal too", {PictureNote()}, secret, "chosen"},
+      {"the options win",
+       {"--json", "--cookie", "web_session=given", "-o", "given", PictureNote()},
+       "web_session=given",
+       "given"},
+      {"no settings", {"--json", "--no-config", PictureNote()}, "", "小红书"},
+      {"another file",
+       {"--json", "--config", other.string(), PictureNote()},
+       "web_session=other",
+       "小红书"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    fs::remove_all(Folder("chosen"));
+    fs::remove_all(Folder("given"));
+    fs::remove_all(Folder());
+    site->server().TakeReceivedRequests(0, 50ms);
+    const ProgramRun run = Run(row.arguments, "", {}, &row == &rows[1]);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.find("secret"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err.find("secret"), std::string::npos) << run.err;
+    bool pageSeen = false;
+    for (const auto& request : site->server().TakeReceivedRequests(6)) {
+      if (request.target.rfind("/explore/", 0) != 0) continue;
+      pageSeen = true;
+      EXPECT_EQ(request.Header("cookie"), row.cookie);
+    }
+    EXPECT_TRUE(pageSeen);
+    EXPECT_EQ(FilesIn(Folder(row.folder)).size(), 4u) << row.folder;
+  }
+
+  const ProgramRun missing = Run({"--config", "/nonexistent/quorvane.conf", PictureNote()});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("/nonexistent/quorvane.conf"), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find(kUsageLine), std::string::npos) << missing.err;
+}
+
+// Standard error speaks the language the locale names; standard output (the JSON lines) keeps
+// the job's own words, for the machines that read it.
+TEST_F(CommandLineTest, TellsInTheLanguageOfTheLocale) {
+  const struct {
+    const char* label;
+    std::vector<std::string> environment;
+    const char* done;
+    const char* notTheSite;
+  } rows[] = {
+      {"English", {"LANG=en_US.UTF-8"}, "  Done  ", "  Not a Xiaohongshu address  "},
+      {"Chinese", {"LANG=zh_CN.UTF-8"}, "  下载完毕  ", "  不是小红书的地址  "},
+      {"LC_ALL wins",
+       {"LANG=zh_CN.UTF-8", "LC_ALL=en_GB.UTF-8"},
+       "  Done  ",
+       "  Not a Xiaohongshu address  "},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    const ProgramRun run =
+        Run({"--json", PictureNote(), "https://example.com/"}, "", row.environment);
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::vector<std::string> lines = Lines(run.err);
+    ASSERT_EQ(lines.size(), 2u) << run.err;
+    EXPECT_NE(lines[0].find(row.done), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find(row.notTheSite), std::string::npos) << lines[1];
+    const std::vector<std::string> json = Lines(run.out);
+    ASSERT_EQ(json.size(), 2u) << run.out;
+    EXPECT_EQ(nlohmann::json::parse(json[0]).value("status", ""), "下载完毕");
+    EXPECT_EQ(nlohmann::json::parse(json[1]).value("status", ""), "不是小红书的地址");
+  }
 }
 
 }  // namespace

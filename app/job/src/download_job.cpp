@@ -89,6 +89,7 @@ void Job::SaveElementPictures(RegexObject& matcher, int32_t count) {
   tally_.Status(StatusDownloadingStart());
   for (int32_t i = 1; i <= count; ++i) {
     tally_.Status(StatusDownloading(i, count));
+    tally_.Progress({i, count, 0, -1});
     const Text pictureUrl = ConcatText(Text("http:"), matcher.GroupText(i, 1));
     bool wholeReply = false;
     const ByteSet bytes = HttpGetFile(pictureUrl, &wholeReply);
@@ -121,6 +122,7 @@ void Job::SaveNoteItems(const NoteState& note, const std::string& pageAddress) {
   DownloadItems(items,
                 {.folder = folder_,
                  .pageAddress = pageAddress,
+                 .userAgent = settings_.userAgent,
                  .drawName = [this] { return DrawName(); },
                  .nameAttempts = settings_.nameAttempts,
                  .proxy = TextToUtf8(settings_.proxy),

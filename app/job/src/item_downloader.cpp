@@ -103,7 +103,8 @@ class ItemDownloader {
         settings_(settings),
         tally_(tally),
         count_(static_cast<int32_t>(items.size())) {
-    base_.headerLines = BrowserMediaHeaderLines(settings.pageAddress);
+    base_.headerLines =
+        WithUserAgent(BrowserMediaHeaderLines(settings.pageAddress), settings.userAgent);
     base_.timeoutMilliseconds =
         (settings.timeoutSeconds > 0 ? std::min(settings.timeoutSeconds, 2147483) : 30) * 1000;
     base_.proxy = settings.proxy;
@@ -121,6 +122,7 @@ class ItemDownloader {
     HttpSession session;
     for (std::optional<int32_t> index = ClaimItem(); index; index = ClaimItem()) {
       tally_.Status(StatusDownloading(*index + 1, count_));
+      tally_.Progress({*index + 1, count_, 0, -1});
       FetchedItem fetched = FetchItem(session, *index);
       turns_.WaitFor(*index);
       const PublishedItem published = PublishItem(fetched);

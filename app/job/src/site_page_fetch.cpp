@@ -73,7 +73,7 @@ NotePage FetchSitePage(const PastedAddress& pasted, const DownloadSettings& sett
   PageResponse response;
   for (int hop = 0;; ++hop) {
     PageRequest request = RequestFor(address, settings);
-    request.headerLines = BrowserPageHeaderLines();
+    request.headerLines = WithUserAgent(BrowserPageHeaderLines(), settings.userAgent);
     request.redirects = Redirects::kReturn;
     request.cookies = cookies;
     response = FetchPage(request);

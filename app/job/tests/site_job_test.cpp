@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,45 @@ TEST_F(SiteJobTest, ABigFileShowsItsShareReceived) {
   EXPECT_LE(shares.back(), 100);
   EXPECT_LE(static_cast<double>(shares.size()), seconds * 10 + 1);
   EXPECT_EQ(window.StatusLog().back(), "1:下载完毕");
+}
+
+// A window that records the progress the job reports, item by item.
+class ProgressWindow : public RecordingWindow {
+ public:
+  using RecordingWindow::RecordingWindow;
+  void ShowProgress(const Progress& progress) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (progress.bytes == 0) started_.push_back(progress.item * 100 + progress.items);
+  }
+  // item * 100 + items of each item reported with no bytes yet, sorted, each once.
+  std::vector<int> Started() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<int> started = started_;
+    std::sort(started.begin(), started.end());
+    started.erase(std::unique(started.begin(), started.end()), started.end());
+    return started;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<int> started_;
+};
+
+// The user's own agent goes with every request to the site, page and media alike, without the
+// line breaks that would start header lines of its own; each item's start is reported.
+TEST_F(SiteJobTest, TheUsersAgentGoesWithEveryRequestToTheSite) {
+  ProgressWindow window(apptest::NoteAddress("www.xiaohongshu.com", apptest::kPictureNoteId));
+  const DownloadSummary summary = DownloadImages(
+      window, {.runDirectory = runDirectory_.Path(),
+               .userAgent = "Mozilla/5.0 (X11; Linux) Firefox/140.0\r\nX-Forged: 1"});
+  ASSERT_EQ(summary.saved, 3);
+  const auto requests = site->server().TakeReceivedRequests(6);
+  ASSERT_GE(requests.size(), 6u);
+  for (const auto& request : requests) {
+    SCOPED_TRACE(request.Header("host") + request.target);
+    EXPECT_EQ(request.Header("user-agent"), "Mozilla/5.0 (X11; Linux) Firefox/140.0X-Forged: 1");
+  }
+  EXPECT_EQ(window.Started(), (std::vector<int>{103, 203, 303}));
 }
 
 }  // namespace

@@ -21,4 +21,9 @@ std::vector<std::string> BrowserPageHeaderLines();
 // lower case, the port only when the address writes one (no Referer when it has no host).
 std::vector<std::string> BrowserMediaHeaderLines(std::string_view pageAddress);
 
+// lines with the User-Agent line's value replaced by agent (e.g. the agent of the browser a
+// cookie was copied from), its control characters dropped; lines unchanged when nothing of
+// agent is left.
+std::vector<std::string> WithUserAgent(std::vector<std::string> lines, std::string_view agent);
+
 }  // namespace quorvane

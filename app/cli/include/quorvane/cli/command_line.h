@@ -16,6 +16,10 @@
 //   --bogus"
 //   {"-o"}                                    -> error naming --output
 //   {"-V"}                                    -> version
+//
+// The settings file (quorvane/settings/settings.h) fills what the options leave unset: the
+// folder, the proxy, the cookie (after --cookie and QUORVANE_COOKIE) and the agent. --config FILE
+// names another file than the user's own, --no-config reads none; the two together are refused.
 #pragma once
 
 #include <cstdint>
@@ -24,19 +28,31 @@
 #include <string_view>
 #include <vector>
 
+#include "quorvane/settings/settings.h"
+
 namespace quorvane {
 
 struct CommandLineOptions {
   enum class Action { kRun, kHelp, kVersion };
   Action action = Action::kRun;
-  std::vector<std::string> addresses;  // the ADDRESS / SHARE-TEXT arguments, in order
-  std::string inputFile;               // empty: none; "-": standard input
+  std::vector<std::string> addresses{};  // the ADDRESS / SHARE-TEXT arguments, in order
+  std::string inputFile{};               // empty: none; "-": standard input
   std::filesystem::path outputFolder = std::filesystem::path(u8"小红书");
-  std::string proxy;    // empty: no proxy
-  std::string cookies;  // --cookie, else the value of QUORVANE_COOKIE; empty: none
+  std::string proxy{};    // empty: no proxy
+  std::string cookies{};  // --cookie, else the value of QUORVANE_COOKIE; empty: none
   int32_t timeoutSeconds = 30;
   bool json = false;
   bool quiet = false;
+  std::string userAgent{};  // from the settings file; empty: the built-in browser agent
+
+  // Which settings file fills what the options leave unset.
+  enum class Config { kUsers, kNamed, kNone };
+  Config config = Config::kUsers;
+  std::string configFile{};  // with kNamed
+  // Whether the folder, the proxy and the cookie were given (the cookie also by QUORVANE_COOKIE).
+  bool outputGiven = false;
+  bool proxyGiven = false;
+  bool cookieGiven = false;
 };
 
 struct CommandLineParse {
@@ -48,6 +64,10 @@ struct CommandLineParse {
 // cookieVariable: the value of QUORVANE_COOKIE (empty when unset); --cookie takes precedence.
 CommandLineParse ParseCommandLine(const std::vector<std::string>& arguments,
                                   std::string_view cookieVariable = {});
+
+// Fills from the settings what the options left unset: outputFolder from the folder, proxy,
+// cookies and userAgent; an empty setting leaves the option as it is.
+void FillFromSettings(const Settings& settings, CommandLineOptions* options);
 
 // The lines of an input file that name something to save: one per line, in order. Lines end
 // at "\n"; a "\r" before it is dropped, as is a UTF-8 byte order mark at the very start. Each

@@ -67,6 +67,10 @@ struct DownloadSettings {
   // (std::system_error, as a starter of a test may throw) the items are fetched by the threads
   // there are, at least the job's own: the job never ends the process for want of a thread.
   std::function<std::thread(std::function<void()>)> startThread{};
+  // The User-Agent of the requests to the site's hosts (pages and media) in place of the
+  // built-in browser's, e.g. the agent of the browser a cookie was copied from; line breaks and
+  // other control characters are dropped. Empty: the built-in agent.
+  std::string userAgent{};
 };
 
 struct DownloadSummary {
@@ -84,6 +88,12 @@ struct DownloadSummary {
   FileError fileError = FileError::kNone;    // the first failure to write into the folder
   Text status;                               // the last text set in part 1
 };
+
+// Whether the job saved the whole note: a page was read, it had items, and every item (and
+// every live photo's motion) was saved with no file error (the outcome's reason is kNone).
+inline bool EveryItemSaved(const DownloadSummary& summary) {
+  return summary.reason == JobReason::kNone;
+}
 
 DownloadSummary DownloadImages(JobWindow& window, const DownloadSettings& settings = {});
 
