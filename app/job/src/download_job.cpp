@@ -11,6 +11,7 @@
 #include "quorvane/site/file_type.h"
 #include "quorvane/site/note_state.h"
 #include "quorvane/site/pasted_address.h"
+#include "quorvane/site/site_signal.h"
 #include "quorvane/text/code_page.h"
 
 namespace quorvane {
@@ -68,8 +69,15 @@ DownloadSummary Job::Run(const NotePage& page) {
   }
 
   const NoteState note = ReadNoteState(page.bytes.View(), NoteIdOfAddress(page.address));
-  if (note.outcome == StateOutcome::kNoteMissing) {
-    EndWith(JobReason::kNoteMissing, StatusNoteMissing());
+  // The site's answer on the page itself, by its codes: a failure state (a note that is not
+  // there among them), a note of placeholder pictures or the generic page (never saved), the
+  // page of a note kept from this visitor.
+  const JobReason answer = ReasonOfSiteSignal(ClassifySiteAnswer({.httpStatus = page.statusCode,
+                                                                  .address = page.address,
+                                                                  .page = page.bytes.View(),
+                                                                  .state = &note}));
+  if (answer != JobReason::kNone) {
+    EndWith(answer, SiteAnswerStatus(answer));
     return summary_;
   }
   if (note.outcome == StateOutcome::kNoState) {
@@ -114,13 +122,14 @@ void Job::SaveElementPictures(RegexObject& matcher, int32_t count) {
 }
 
 void Job::SaveNoteItems(const NoteState& note, const std::string& pageAddress) {
-  const std::vector<NoteItem> items = ItemsOf(note);
+  const std::vector<NoteItem> items = ItemsOf(note, settings_.streamPreference);
   summary_.found = static_cast<int32_t>(items.size());
   if (items.empty()) return;
   tally_.Status(StatusDownloadingStart());
   DownloadItems(items,
                 {.folder = folder_,
                  .pageAddress = pageAddress,
+                 .userAgent = settings_.userAgent,
                  .drawName = [this] { return DrawName(); },
                  .nameAttempts = settings_.nameAttempts,
                  .proxy = TextToUtf8(settings_.proxy),

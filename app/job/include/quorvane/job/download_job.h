@@ -36,6 +36,7 @@
 #include "quorvane/job/job_window.h"
 #include "quorvane/job/note_page.h"
 #include "quorvane/job/status_texts.h"
+#include "quorvane/site/video_choice.h"
 #include "quorvane/text/text.h"
 
 namespace quorvane {
@@ -57,8 +58,14 @@ struct DownloadSettings {
   // The page fetch's proxy list (its own syntax, "host:port"); empty: no proxy. Today's
   // pictures and videos go through the proxy the list gives for their scheme.
   Text proxy{};
-  // Cookies for the site's pages ("a=1; b=2"); empty: none.
+  // Cookies for the site's pages and short links ("a=1; b=2"); empty: none.
   Text cookies{};
+  // The agent the site's pages, short links and media are asked with (ASCII); empty, or one
+  // that cannot go on a header line (IsUsableUserAgent): the built-in browser's. The browser
+  // header lines around it follow it (browser_headers.h).
+  std::string userAgent{};
+  // Which of a video note's streams is tried first (video_choice.h).
+  StreamPreference streamPreference = StreamPreference::kBestFirst;
   // The page fetch's limits in seconds; 0 or less: 30. Also the inactivity limit of downloads.
   int32_t timeoutSeconds = 0;
   // Items fetched at once on the state path (the site limits clients that open many).
