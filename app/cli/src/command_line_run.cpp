@@ -156,6 +156,8 @@ DownloadSettings SettingsOf(const CommandLineOptions& options) {
   settings.proxy = TextFromUtf8(options.proxy);
   settings.cookies = TextFromUtf8(options.cookies);
   settings.timeoutSeconds = options.timeoutSeconds;
+  settings.userAgent = options.userAgent;
+  settings.streamPreference = options.streamPreference;
   return settings;
 }
 

@@ -6,8 +6,9 @@
 // ParseCommandLine takes the arguments after the program name. It never fails on the texts of
 // addresses (they are checked per note when the notes run); it fails, with a one-line message
 // naming the problem, on an unknown option, an option without its value, a value that is not
-// what the option takes (a timeout that is no whole number from 1 to 2147483), an option given
-// twice, and arguments that name nothing to save (no address and no --input) unless --help or
+// what the option takes (a timeout that is no whole number from 1 to 2147483, an agent that
+// cannot go on a header line: IsUsableUserAgent of quorvane/site/browser_headers.h), an option
+// given twice, and arguments that name nothing to save (no address and no --input) unless --help or
 // --version is asked for. --help wins over --version, and either wins over everything else.
 // Examples:
 //   {"-o", "out", "https://…/explore/<id>"}  -> run, outputFolder "out", addresses {that one}
@@ -24,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include "quorvane/site/video_choice.h"
+
 namespace quorvane {
 
 struct CommandLineOptions {
@@ -35,6 +38,10 @@ struct CommandLineOptions {
   std::string proxy;    // empty: no proxy
   std::string cookies;  // --cookie, else the value of QUORVANE_COOKIE; empty: none
   int32_t timeoutSeconds = 30;
+  // --user-agent: the agent the site is asked with; empty: the built-in browser's.
+  std::string userAgent;
+  // --prefer-h264: a video note's h264 streams before the others whenever it has one.
+  StreamPreference streamPreference = StreamPreference::kBestFirst;
   bool json = false;
   bool quiet = false;
 };
