@@ -79,18 +79,18 @@ TEST(NoteItemsTest, PicturesTryTheirOriginalOfAnyFolderThenTheirDisplayOverHttps
          "https://sns-bak-v1.xhscdn.com/stream/1/110/259/"
          "01e0000000000000000000000000000cc02_259.mp4"},
         {}}},
-      {"rednote's hosts: the original on ci.xiaohongshu.com, the display kept as it was",
-       PictureNote(
-           {Picture({"http://sns-web-i10.rednotecdn.com/202612301200/0a0b/spectrum/"
-                     "1040g3k031red00000001g5o0aaaaaaaaaaaaaaa1!nd_dft_wlteh_webp_3"}),
-            Picture({"https://i10.rednotecdn.com/202612301200/0c0d/"
-                     "1040g2sg31red00000002g5o0aaaaaaaaaaaaaaa2!nd_dft_wlteh_webp_3?src=A"})}),
+      {"rednote's hosts: the originals on ci.xiaohongshu.com, the displays over https",
+       PageState("rednote-note.html"),
        {{{kCi + "spectrum/1040g3k031red00000001g5o0aaaaaaaaaaaaaaa1"},
-         {"https://sns-web-i10.rednotecdn.com/202612301200/0a0b/spectrum/"
-          "1040g3k031red00000001g5o0aaaaaaaaaaaaaaa1!nd_dft_wlteh_webp_3"}},
+         {"https://sns-web-i10.rednotecdn.com/202612301200/c1e2d3c4b5a69788796a5b4c3d2e1f00/"
+          "spectrum/1040g3k031red00000001g5o0aaaaaaaaaaaaaaa1!nd_dft_wlteh_webp_3"},
+         {"https://sns-web-i10.rednotecdn.com/202612301200/c2e2d3c4b5a69788796a5b4c3d2e1f00/"
+          "spectrum/1040g3k031red00000001g5o0aaaaaaaaaaaaaaa1!nd_prv_wlteh_webp_3"}},
         {{kCi + "1040g2sg31red00000002g5o0aaaaaaaaaaaaaaa2"},
-         {"https://i10.rednotecdn.com/202612301200/0c0d/"
-          "1040g2sg31red00000002g5o0aaaaaaaaaaaaaaa2!nd_dft_wlteh_webp_3?src=A"}}},
+         {"https://i10.rednotecdn.com/202612301200/d1e2d3c4b5a69788796a5b4c3d2e1f00/"
+          "1040g2sg31red00000002g5o0aaaaaaaaaaaaaaa2!nd_dft_wlteh_webp_3?src=A"},
+         {"https://i10.rednotecdn.com/202612301200/d2e2d3c4b5a69788796a5b4c3d2e1f00/"
+          "1040g2sg31red00000002g5o0aaaaaaaaaaaaaaa2!nd_prv_wlteh_webp_3?src=A"}}},
        {1, 1},
        {{}, {}}},
       {"the mobile page's pictures and live clip",
