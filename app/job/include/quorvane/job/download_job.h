@@ -5,18 +5,21 @@
 //   "正在获取页面..."                  while the page is fetched
 //   "正在下载..." / "正在下载... i/n"  while the items are fetched ("... i/n p%" for a big file)
 //   "下载完毕", or the counts of what failed, at the end
-//   why nothing could be saved otherwise (no pictures, a missing note, the site's verification,
-//   a dead short link, the page fetch's failure, a full disk or an unwritable folder).
+//   why nothing could be saved otherwise (no pictures, one of the site's answers read by its
+//   codes, a dead short link, the page fetch's failure, a full disk or an unwritable folder).
 // The outcome is also typed: DownloadSummary::reason (job_outcome.h), from which the final
 // status text is made.
 //
 // Two ways to a note's pictures, on one fetched page:
 //   - picture elements (the page layout the tool was first made for): each picture fetched
 //     whole in memory by the picture fetch, one after another;
-//   - otherwise the page's state script (today's note pages): each picture at original quality
-//     (the page's display address when the original is refused), a live photo's motion beside
-//     it, a video note's video; streamed into the folder, up to three at once over kept-open
-//     connections, with the browser's header lines and the page's origin as Referer.
+//   - otherwise the page's state script (today's note pages, desktop or mobile): each picture at
+//     original quality (the page's display address when the original is refused), a live photo's
+//     motion beside it, a video note's video (its streams in the settings' preference, a master
+//     that stops answering continued from its backups); streamed into the folder, up to three at
+//     once over kept-open connections, with the browser's header lines (the settings' agent) and
+//     the page's origin as Referer, over https on the site's media hosts. A page that is one of
+//     the site's answers (a failure state, placeholder pictures, its generic page) saves nothing.
 // Addresses on the site's hosts are fetched with a browser's header lines and the job follows
 // their redirects itself, to see where they lead; any other address is fetched as it is.
 // An item is saved only when it came whole with a 2xx status and is not empty, under a name no
