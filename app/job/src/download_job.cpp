@@ -72,10 +72,12 @@ DownloadSummary Job::Run(const NotePage& page) {
   // The site's answer on the page itself, by its codes: a failure state (a note that is not
   // there among them), a note of placeholder pictures or the generic page (never saved), the
   // page of a note kept from this visitor.
-  const JobReason answer = ReasonOfSiteSignal(ClassifySiteAnswer({.httpStatus = page.statusCode,
-                                                                  .address = page.address,
-                                                                  .page = page.bytes.View(),
-                                                                  .state = &note}));
+  SiteAnswer onPage;
+  onPage.httpStatus = page.statusCode;
+  onPage.address = page.address;
+  onPage.page = page.bytes.View();
+  onPage.state = &note;
+  const JobReason answer = ReasonOfSiteSignal(ClassifySiteAnswer(onPage));
   if (answer != JobReason::kNone) {
     EndWith(answer, SiteAnswerStatus(answer));
     return summary_;

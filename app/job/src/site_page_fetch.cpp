@@ -83,8 +83,10 @@ std::string JoinedLines(const std::vector<std::string>& lines) {
 // the page of an answer that is no success (a 2xx page is read by the job, with its state).
 SiteSignal SignalOf(const std::string& address, const PageResponse& response, bool redirect) {
   const std::string headerLines = JoinedLines(response.headerLines);
-  SiteAnswer answer{
-      .httpStatus = response.statusCode, .headerLines = headerLines, .address = address};
+  SiteAnswer answer;
+  answer.httpStatus = response.statusCode;
+  answer.headerLines = headerLines;
+  answer.address = address;
   if (redirect) {
     answer.location = response.location;
   } else if (!IsSuccess(response.statusCode)) {
