@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include "quorvane/settings/cookie_line.h"
+#include "quorvane/site/browser_headers.h"
 #include "quorvane/text/ascii.h"
 #include "quorvane/version.h"
 
@@ -33,6 +34,7 @@ CommandLineParse ParseCommandLine(const std::vector<std::string>& arguments,
   std::string cookie;
   std::string configFile;
   bool noConfig = false;
+  bool preferH264 = false;
 
   CLI::App app("quorvane", "quorvane");
   // Help and version are ordinary flags here, so that asking for them is a result, not an
@@ -47,6 +49,8 @@ CommandLineParse ParseCommandLine(const std::vector<std::string>& arguments,
   app.add_option("--cookie", cookie);
   app.add_option("--timeout", options.timeoutSeconds)
       ->check(CLI::Range(int32_t{1}, kMostTimeoutSeconds));
+  app.add_option("--user-agent", options.userAgent);
+  app.add_flag("--prefer-h264", preferH264)->disable_flag_override();
   app.add_flag("--json", options.json)->disable_flag_override();
   app.add_flag("-q,--quiet", options.quiet)->disable_flag_override();
   app.add_option("--config", configFile);
@@ -103,6 +107,13 @@ CommandLineParse ParseCommandLine(const std::vector<std::string>& arguments,
   } else if (noConfig) {
     options.config = CommandLineOptions::Config::kNone;
   }
+  if (app.count("--user-agent") > 0 && !IsUsableUserAgent(options.userAgent)) {
+    result.ok = false;
+    result.error =
+        "--user-agent: not an agent a request can carry (1 to 1024 printable ASCII characters)";
+    return result;
+  }
+  if (preferH264) options.streamPreference = StreamPreference::kH264First;
   options.cookies = app.count("--cookie") > 0 ? cookie : std::string(cookieVariable);
   options.outputGiven = app.count("--output") > 0;
   options.proxyGiven = app.count("--proxy") > 0;
@@ -119,7 +130,12 @@ void FillFromSettings(const Settings& settings, CommandLineOptions* options) {
   if (!options->cookieGiven && !settings.cookie.empty()) {
     options->cookies = NormalizeCookie(settings.cookie);
   }
-  if (!settings.userAgent.empty()) options->userAgent = settings.userAgent;
+  if (options->userAgent.empty() && !settings.userAgent.empty()) {
+    options->userAgent = settings.userAgent;
+  }
+  if (settings.video == VideoChoice::kPreferH264) {
+    options->streamPreference = StreamPreference::kH264First;
+  }
 }
 
 std::vector<std::string> ReadInputLines(std::string_view text) {
@@ -156,6 +172,11 @@ std::string HelpText() {
          "      --cookie TEXT     a Cookie line for the site (also from the environment variable "
          "QUORVANE_COOKIE)\n"
          "      --timeout SECONDS the page fetch's timeout (default 30)\n"
+         "      --user-agent TEXT the browser agent the site is asked with (e.g. that of the "
+         "browser the cookie\n"
+         "                        came from); the browser's other header lines follow it\n"
+         "      --prefer-h264     a video's h264 stream whenever it has one (plays everywhere), "
+         "else the best\n"
          "      --json            one JSON object per note on standard output (address, note id, "
          "type, files, failures)\n"
          "  -q, --quiet           no progress\n"

@@ -157,6 +157,7 @@ DownloadSettings SettingsOf(const CommandLineOptions& options) {
   settings.cookies = TextFromUtf8(options.cookies);
   settings.timeoutSeconds = options.timeoutSeconds;
   settings.userAgent = options.userAgent;
+  settings.streamPreference = options.streamPreference;
   return settings;
 }
 

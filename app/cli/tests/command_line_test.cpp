@@ -49,21 +49,33 @@ TEST(ParseCommandLine, EachOptionSetsItsField) {
       {"longest timeout",
        {"--timeout", "2147483", kNote},
        {.addresses = {kNote}, .timeoutSeconds = 2147483}},
+      {"user agent",
+       {"--user-agent", "Mozilla/5.0 (X11; Linux x86_64) Firefox/145.0", kNote},
+       {.addresses = {kNote}, .userAgent = "Mozilla/5.0 (X11; Linux x86_64) Firefox/145.0"}},
+      {"user agent glued",
+       {"--user-agent=curl/8", kNote},
+       {.addresses = {kNote}, .userAgent = "curl/8"}},
+      // Which stream of a video.
+      {"prefer h264",
+       {"--prefer-h264", kNote},
+       {.addresses = {kNote}, .streamPreference = StreamPreference::kH264First}},
       // Output and progress.
       {"json", {"--json", kNote}, {.addresses = {kNote}, .json = true}},
       {"short quiet", {"-q", kNote}, {.addresses = {kNote}, .quiet = true}},
       {"long quiet", {"--quiet", kNote}, {.addresses = {kNote}, .quiet = true}},
       {"all at once",
        {"-q", "--json", "-o", "o", "--timeout", "9", "--proxy", "p:1", "--cookie", "c=3", "-i", "-",
-        kNote, kShare},
+        "--prefer-h264", "--user-agent", "A/1", kNote, kShare},
        {.addresses = {kNote, kShare},
         .inputFile = "-",
         .outputFolder = "o",
         .proxy = "p:1",
         .cookies = "c=3",
         .timeoutSeconds = 9,
+        .streamPreference = StreamPreference::kH264First,
         .json = true,
-        .quiet = true}},
+        .quiet = true,
+        .userAgent = "A/1"}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
@@ -78,6 +90,8 @@ TEST(ParseCommandLine, EachOptionSetsItsField) {
     EXPECT_EQ(got.proxy, row.expected.proxy);
     EXPECT_EQ(got.cookies, row.expected.cookies);
     EXPECT_EQ(got.timeoutSeconds, row.expected.timeoutSeconds);
+    EXPECT_EQ(got.userAgent, row.expected.userAgent);
+    EXPECT_EQ(got.streamPreference, row.expected.streamPreference);
     EXPECT_EQ(got.json, row.expected.json);
     EXPECT_EQ(got.quiet, row.expected.quiet);
   }
@@ -92,6 +106,8 @@ TEST(ParseCommandLine, Defaults) {
   EXPECT_EQ(parsed.options.timeoutSeconds, 30);
   EXPECT_EQ(parsed.options.proxy, "");
   EXPECT_EQ(parsed.options.cookies, "");
+  EXPECT_EQ(parsed.options.userAgent, "");
+  EXPECT_EQ(parsed.options.streamPreference, StreamPreference::kBestFirst);
   EXPECT_FALSE(parsed.options.json);
   EXPECT_FALSE(parsed.options.quiet);
 }
@@ -141,6 +157,11 @@ TEST(ParseCommandLine, UsageErrorsNameTheProblem) {
       {"timeout too long", {"--timeout", "2147484", kNote}, "--timeout"},
       {"empty output folder", {"-o", "", kNote}, "--output"},
       {"value to a flag", {"--json=yes", kNote}, "json"},
+      {"value to --prefer-h264", {"--prefer-h264=no", kNote}, "prefer-h264"},
+      {"agent without value", {kNote, "--user-agent"}, "--user-agent"},
+      {"empty agent", {"--user-agent", "", kNote}, "--user-agent"},
+      {"agent with a line break", {"--user-agent", "Mozilla/5.0\r\nX-A: 1", kNote}, "--user-agent"},
+      {"agent not ASCII", {"--user-agent", "浏览器", kNote}, "--user-agent"},
       // Given twice.
       {"two output folders", {"-o", "a", "-o", "b", kNote}, "--output"},
       {"two input files", {"-i", "a", "-i", "b"}, "--input"},
@@ -187,8 +208,8 @@ TEST(CommandLineTexts, HelpListsEveryOption) {
   EXPECT_EQ(UsageLine(), "usage: quorvane [options] [ADDRESS | SHARE-TEXT ...]");
   for (const char* option :
        {"-i, --input FILE", "-o, --output DIR", "--proxy HOST:PORT", "--cookie TEXT",
-        "QUORVANE_COOKIE", "--timeout SECONDS", "--json", "-q, --quiet", "--config FILE",
-        "--no-config", "-h, --help", "-V, --version", "./小红书"}) {
+        "QUORVANE_COOKIE", "--timeout SECONDS", "--user-agent TEXT", "--prefer-h264", "--json",
+        "-q, --quiet", "--config FILE", "--no-config", "-h, --help", "-V, --version", "./小红书"}) {
     SCOPED_TRACE(option);
     EXPECT_NE(help.find(option), std::string::npos);
   }

@@ -11,6 +11,7 @@
 #include "quorvane/site/file_type.h"
 #include "quorvane/site/note_state.h"
 #include "quorvane/site/pasted_address.h"
+#include "quorvane/site/site_signal.h"
 #include "quorvane/text/code_page.h"
 
 namespace quorvane {
@@ -68,8 +69,17 @@ DownloadSummary Job::Run(const NotePage& page) {
   }
 
   const NoteState note = ReadNoteState(page.bytes.View(), NoteIdOfAddress(page.address));
-  if (note.outcome == StateOutcome::kNoteMissing) {
-    EndWith(JobReason::kNoteMissing, StatusNoteMissing());
+  // The site's answer on the page itself, by its codes: a failure state (a note that is not
+  // there among them), a note of placeholder pictures or the generic page (never saved), the
+  // page of a note kept from this visitor.
+  SiteAnswer onPage;
+  onPage.httpStatus = page.statusCode;
+  onPage.address = page.address;
+  onPage.page = page.bytes.View();
+  onPage.state = &note;
+  const JobReason answer = ReasonOfSiteSignal(ClassifySiteAnswer(onPage));
+  if (answer != JobReason::kNone) {
+    EndWith(answer, SiteAnswerStatus(answer));
     return summary_;
   }
   if (note.outcome == StateOutcome::kNoState) {
@@ -115,7 +125,7 @@ void Job::SaveElementPictures(RegexObject& matcher, int32_t count) {
 }
 
 void Job::SaveNoteItems(const NoteState& note, const std::string& pageAddress) {
-  const std::vector<NoteItem> items = ItemsOf(note);
+  const std::vector<NoteItem> items = ItemsOf(note, settings_.streamPreference);
   summary_.found = static_cast<int32_t>(items.size());
   if (items.empty()) return;
   tally_.Status(StatusDownloadingStart());

@@ -23,7 +23,7 @@ struct ItemDownloadSettings {
   std::optional<std::filesystem::path> folder;
   // The page's address, for the browser's header lines (Referer).
   std::string pageAddress;
-  // The user's own agent for the site's hosts; empty: the built-in browser's.
+  // The agent of those lines; empty: the built-in browser's (browser_headers.h).
   std::string userAgent;
   // Draws a file name without extension.
   std::function<Text()> drawName;

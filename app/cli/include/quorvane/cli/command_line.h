@@ -6,8 +6,9 @@
 // ParseCommandLine takes the arguments after the program name. It never fails on the texts of
 // addresses (they are checked per note when the notes run); it fails, with a one-line message
 // naming the problem, on an unknown option, an option without its value, a value that is not
-// what the option takes (a timeout that is no whole number from 1 to 2147483), an option given
-// twice, and arguments that name nothing to save (no address and no --input) unless --help or
+// what the option takes (a timeout that is no whole number from 1 to 2147483, an agent that
+// cannot go on a header line: IsUsableUserAgent of quorvane/site/browser_headers.h), an option
+// given twice, and arguments that name nothing to save (no address and no --input) unless --help or
 // --version is asked for. --help wins over --version, and either wins over everything else.
 // Examples:
 //   {"-o", "out", "https://…/explore/<id>"}  -> run, outputFolder "out", addresses {that one}
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "quorvane/settings/settings.h"
+#include "quorvane/site/video_choice.h"
 
 namespace quorvane {
 
@@ -41,9 +43,12 @@ struct CommandLineOptions {
   std::string proxy{};    // empty: no proxy
   std::string cookies{};  // --cookie, else the value of QUORVANE_COOKIE; empty: none
   int32_t timeoutSeconds = 30;
+  // --prefer-h264: a video note's h264 streams before the others whenever it has one.
+  StreamPreference streamPreference = StreamPreference::kBestFirst;
   bool json = false;
   bool quiet = false;
-  std::string userAgent{};  // from the settings file; empty: the built-in browser agent
+  // --user-agent, else the settings file's; empty: the built-in browser's.
+  std::string userAgent{};
 
   // Which settings file fills what the options leave unset.
   enum class Config { kUsers, kNamed, kNone };
@@ -66,7 +71,8 @@ CommandLineParse ParseCommandLine(const std::vector<std::string>& arguments,
                                   std::string_view cookieVariable = {});
 
 // Fills from the settings what the options left unset: outputFolder from the folder, proxy,
-// cookies and userAgent; an empty setting leaves the option as it is.
+// cookies and userAgent, and the video choice (prefer h264); an empty setting leaves the
+// option as it is.
 void FillFromSettings(const Settings& settings, CommandLineOptions* options);
 
 // The lines of an input file that name something to save: one per line, in order. Lines end
