@@ -38,7 +38,6 @@ class CookieList {
  public:
   void Add(std::string_view name, std::string_view value) {
     name = Trimmed(name);
-    value = Trimmed(value);
     // A value ends where a Cookie line would end it.
     value = value.substr(0, value.find(';'));
     // A name is a token (RFC 6265): no blank, control character or separator; nor a '#' first,
@@ -49,13 +48,14 @@ class CookieList {
           return IsBlank(c) || IsControl(c) || kSeparators.find(c) != std::string_view::npos;
         });
     if (!goodName || std::find(names_.begin(), names_.end(), name) != names_.end()) return;
+    // Control characters out first, then the blanks they may have hidden.
     std::string cleanValue;
     for (const char c : value) {
       if (!IsControl(c)) cleanValue += c;
     }
     names_.emplace_back(name);
     if (!line_.empty()) line_ += "; ";
-    line_ += std::string(name) + "=" + cleanValue;
+    line_ += std::string(name) + "=" + std::string(Trimmed(cleanValue));
   }
   // "a=1; b=2": each item with '=' is a cookie.
   void AddLine(std::string_view line) {

@@ -47,6 +47,10 @@ TEST(IniTextTest, WritesKeysAndValuesAsQSettingsDoes) {
        {{"s p", "1"}, {"é", "2"}, {"键", "3"}},
        "[General]\ns%20p=1\n%E9=2\n%U952E=3\n"},
       {"a group named general", {{"General/x", "1"}}, "[%General]\nx=1\n"},
+      // As QSettings writes them, and loses them too (fuzzing findings): the backslash of a
+      // name's last '/' takes the '='; a group "general" in any case is [%General].
+      {"a name ending with '/'", {{"a/b/", "1"}}, "[a]\nb\\=1\n"},
+      {"a group general in lower case", {{"general/x", "1"}}, "[%General]\nx=1\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
@@ -81,6 +85,8 @@ TEST(IniTextTest, ReadsWhatQSettingsAndPeopleWrite) {
       {"other '@' texts are themselves", "x=@home\n", {{"x", "@home"}}},
       {"QSettings' own types left out", "x=@Invalid()\ny=@Rect(1 2 3 4)\nz=1\n", {{"z", "1"}}},
       {"the last of a key twice", "x=1\nx=2\n", {{"x", "2"}}},
+      {"an empty section name", "[]\nx=1\n", {{"/x", "1"}}},
+      {"a name's backslash takes the '='", "[a]\nb\\=1\nc=2\n", {{"a/c", "2"}}},
       {"escaped keys",
        "[note]\ns%20p=1\n%U952E=2\na\\b=3\n",
        {{"note/s p", "1"}, {"note/键", "2"}, {"note/a/b", "3"}}},

@@ -379,6 +379,8 @@ bool MainWindow::ApplySettings(const Settings& settings) {
   return options_.settingsFile.empty() || StoreSettings(options_.settingsFile, settings_);
 }
 
+SettingsDialog* MainWindow::Dialog() const { return dialog_.data(); }
+
 SettingsDialog* MainWindow::OpenSettings() {
   if (dialog_ != nullptr) {
     dialog_->raise();
@@ -396,7 +398,6 @@ SettingsDialog* MainWindow::OpenSettings() {
       SetPartOne(tr("无法保存设置"), tr("无法保存设置：") + FromPath(options_.settingsFile));
     }
   });
-  connect(dialog_, &QObject::destroyed, this, [this] { dialog_ = nullptr; });
   dialog_->open();
   return dialog_;
 }

@@ -43,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -126,7 +127,7 @@ class MainWindow : public QWidget {
   // Null until the first job starts.
   QProgressBar* ProgressBar() const { return progressBar_; }
   // Null when the dialog is not open.
-  SettingsDialog* Dialog() const { return dialog_; }
+  SettingsDialog* Dialog() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -185,7 +186,7 @@ class MainWindow : public QWidget {
   QStatusBar* statusBar_;
   QLabel* statusParts_[kStatusParts];
   QProgressBar* progressBar_ = nullptr;
-  SettingsDialog* dialog_ = nullptr;
+  QPointer<SettingsDialog> dialog_;  // null once it is closed (it deletes itself)
   int runningJobs_ = 0;
   bool iconSet_ = false;
   bool watchingClipboard_ = false;
