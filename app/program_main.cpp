@@ -1,5 +1,7 @@
-// The program: with arguments (or without a display) the command line, which never loads Qt;
-// otherwise the window, loaded from its own library.
+// The program: with arguments (or without a display) the command line, otherwise the window.
+// Each is a library of its own that the program loads (the command line and the job in
+// libquorvane_core.so, the window in libquorvane_window.so), so that the command line never
+// maps Qt and the window maps the HTTP library and its many dependencies only at its first job.
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -7,29 +9,32 @@
 #include <string>
 
 #include "quorvane/cli/command_line_run.h"
+#include "quorvane/cli/core_entry.h"
 #include "quorvane/job/image_files.h"
 #include "quorvane/window/window_entry.h"
 
-#if !defined(QUORVANE_WINDOW_FROM_PROGRAM)
-#error "the window library's place relative to the program must be defined by the build"
+#if !defined(QUORVANE_LIBRARIES_FROM_PROGRAM)
+#error "the program's libraries' place relative to the program must be defined by the build"
 #endif
 
 namespace {
 
-// Where the window library is looked for, in order: beside the program (the build tree, a
-// portable copy), and where the install rules put it relative to the program. Nowhere else: a
+// Where the program's libraries are looked for, in order: beside the program (the build tree, a
+// portable copy), and where the install rules put them relative to the program. Nowhere else: a
 // fixed place such as the build tree could be a folder others can write to. No run path is
 // used: an empty entry in one would make the loader look in the current directory for every
 // library.
-void* LoadWindowLibrary(std::string* error) {
+void* LoadProgramLibrary(const char* name, std::string* error) {
   const std::filesystem::path program = quorvane::RunDirectory();
   std::filesystem::path places[] = {
-      program / quorvane::kWindowLibrary,
-      program / QUORVANE_WINDOW_FROM_PROGRAM / quorvane::kWindowLibrary,
+      program / name,
+      program / QUORVANE_LIBRARIES_FROM_PROGRAM / name,
   };
   for (const std::filesystem::path& place : places) {
     if (program.empty() && place.is_relative()) continue;
-    void* library = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Lazy binding: Qt's libraries come with the window's, and binding every call of theirs up
+    // front would cost the window's start more than a tenth.
+    void* library = ::dlopen(place.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (library != nullptr) return library;
     const char* reason = ::dlerror();
     if (error->empty() || std::filesystem::exists(place)) {
@@ -42,17 +47,20 @@ void* LoadWindowLibrary(std::string* error) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (quorvane::CommandLineWanted(argc)) return quorvane::CommandLineMain(argc, argv);
-
+  const bool commandLine = quorvane::CommandLineWanted(argc);
   std::string error;
-  void* window = LoadWindowLibrary(&error);
+  void* library =
+      LoadProgramLibrary(commandLine ? quorvane::kCoreLibrary : quorvane::kWindowLibrary, &error);
   using Entry = decltype(&QuorvaneWindowMain);
-  const auto entry = window != nullptr
-                         ? reinterpret_cast<Entry>(::dlsym(window, quorvane::kWindowEntry))
-                         : nullptr;
+  const auto entry =
+      library != nullptr
+          ? reinterpret_cast<Entry>(::dlsym(
+                library, commandLine ? quorvane::kCommandLineEntry : quorvane::kWindowEntry))
+          : nullptr;
   if (entry == nullptr) {
-    if (window != nullptr) error = ::dlerror();
-    std::fprintf(stderr, "quorvane: cannot load the window: %s\n", error.c_str());
+    if (library != nullptr) error = ::dlerror();
+    std::fprintf(stderr, "quorvane: cannot load the %s: %s\n",
+                 commandLine ? "command line" : "window", error.c_str());
     return 1;
   }
   return entry(argc, argv);

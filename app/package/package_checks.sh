@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the Debian package in <package folder> made from <build folder>: lintian finds no
 # error, the desktop entry and the AppStream metainfo it installs validate, its dependencies
-# were read from the libraries the program links, it holds the program, the icon in every size
-# and the manual page, and no file of it names the build folder (the installed program must
+# were read from the libraries the program links, it holds the program, the icon in every size,
+# the manual page and the window's English, and no file of it names the build folder (the installed program must
 # never load anything from there).
 set -euo pipefail
 shopt -s nullglob
@@ -30,6 +30,7 @@ done
 [ -f "$scratch/usr/share/icons/hicolor/scalable/apps/$id.svg" ] || fail "no scalable icon"
 [ -f "$scratch/usr/share/man/man1/quorvane.1.gz" ] || fail "no manual page"
 [ -f "$scratch/usr/share/doc/quorvane/copyright" ] || fail "no copyright file"
+[ -f "$scratch/usr/share/quorvane/translations/quorvane_en.qm" ] || fail "no English translation"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libqt6widgets6 libcurl4 libicu libpcre2-16-0 libc6; do

@@ -23,17 +23,34 @@ int CodecRank(VideoCodec codec) {
   return 4;
 }
 
-void AddOnce(std::vector<std::string>& list, std::unordered_set<std::string>& seen,
-             const std::string& address) {
-  if (!address.empty() && seen.insert(address).second) list.push_back(address);
+// Adds a file of the given copies, without the empty ones and those seen before; a file left
+// without any is not added.
+void AddFile(std::vector<std::vector<std::string>>& files, std::unordered_set<std::string>& seen,
+             const std::vector<std::string>& copies) {
+  std::vector<std::string> kept;
+  for (const std::string& address : copies) {
+    if (!address.empty() && seen.insert(address).second) kept.push_back(address);
+  }
+  if (!kept.empty()) files.push_back(std::move(kept));
 }
 
-void AddStreams(std::vector<std::string>& list, std::unordered_set<std::string>& seen,
-                const std::vector<VideoStream>& streams, StreamPreference preference) {
+// Each stream in the order to try, as its master and then its backups.
+void AddStreamFiles(std::vector<std::vector<std::string>>& files,
+                    std::unordered_set<std::string>& seen, const std::vector<VideoStream>& streams,
+                    StreamPreference preference) {
   for (const VideoStream& stream : OrderedStreams(streams, preference)) {
-    AddOnce(list, seen, stream.masterUrl);
-    for (const std::string& backup : stream.backupUrls) AddOnce(list, seen, backup);
+    std::vector<std::string> copies = {stream.masterUrl};
+    copies.insert(copies.end(), stream.backupUrls.begin(), stream.backupUrls.end());
+    AddFile(files, seen, copies);
   }
+}
+
+std::vector<std::string> Flattened(const std::vector<std::vector<std::string>>& files) {
+  std::vector<std::string> addresses;
+  for (const std::vector<std::string>& copies : files) {
+    addresses.insert(addresses.end(), copies.begin(), copies.end());
+  }
+  return addresses;
 }
 
 }  // namespace
@@ -60,18 +77,23 @@ std::vector<VideoStream> OrderedStreams(const std::vector<VideoStream>& streams,
 
 std::vector<std::string> StreamAddressesInOrder(const std::vector<VideoStream>& streams,
                                                 StreamPreference preference) {
-  std::vector<std::string> addresses;
+  std::vector<std::vector<std::string>> files;
   std::unordered_set<std::string> seen;
-  AddStreams(addresses, seen, streams, preference);
-  return addresses;
+  AddStreamFiles(files, seen, streams, preference);
+  return Flattened(files);
+}
+
+std::vector<std::vector<std::string>> VideoFilesToTry(const NoteVideo& video,
+                                                      StreamPreference preference) {
+  std::vector<std::vector<std::string>> files;
+  std::unordered_set<std::string> seen;
+  AddFile(files, seen, {OriginalVideoAddress(video.originVideoKey)});
+  AddStreamFiles(files, seen, video.streams, preference);
+  return files;
 }
 
 std::vector<std::string> VideoAddressesToTry(const NoteVideo& video, StreamPreference preference) {
-  std::vector<std::string> addresses;
-  std::unordered_set<std::string> seen;
-  AddOnce(addresses, seen, OriginalVideoAddress(video.originVideoKey));
-  AddStreams(addresses, seen, video.streams, preference);
-  return addresses;
+  return Flattened(VideoFilesToTry(video, preference));
 }
 
 }  // namespace quorvane

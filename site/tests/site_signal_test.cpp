@@ -108,8 +108,11 @@ TEST(SiteSignalTest, ClassifySiteAnswer) {
   const std::string generic = ReadFixture("generic-page.html");
   const std::string mobile = ReadFixture("mobile-note.html");
   const std::string missing = ReadFixture("missing-note.html");
+  const std::string rednote = ReadFixture("rednote-note.html");
+  const std::string notViewablePage = ReadFixture("not-viewable-note.html");
   ASSERT_FALSE(picture2026.empty() || failure.empty() || notFound.empty() || placeholder.empty() ||
-               generic.empty() || mobile.empty() || missing.empty());
+               generic.empty() || mobile.empty() || missing.empty() || rednote.empty() ||
+               notViewablePage.empty());
   const std::string note2026 =
       "https://www.xiaohongshu.com/explore/6790a1c2000000001a03f4e6?xsec_token=AB";
   const std::string stateStart =
@@ -134,6 +137,12 @@ TEST(SiteSignalTest, ClassifySiteAnswer) {
       {"the mobile note", 200, "",
        "https://www.xiaohongshu.com/discovery/item/6790d4f5000000001c05c5d7", "", mobile,
        SiteSignal::kNone},
+      {"a rednote note with media on rednote's hosts", 200, "",
+       "https://www.rednote.com/explore/6790e5f6000000001d06d6e8?xsec_token=AB", "", rednote,
+       SiteSignal::kNone},
+      {"the page of a note kept from this visitor", 200, "",
+       "https://www.xiaohongshu.com/explore/6790c3e4000000000305b5c7?xsec_token=AB", "",
+       notViewablePage, SiteSignal::kNoteNotViewable},
       {"a page that is no site page", 200, "", "http://127.0.0.1/page.html", "",
        "<html>hello</html>", SiteSignal::kNone},
       {"nothing at all", 0, "", "", "", "", SiteSignal::kNone},

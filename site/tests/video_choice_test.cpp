@@ -16,7 +16,8 @@ VideoStream Stream(const std::string& name, VideoCodec codec, std::int64_t heigh
   VideoStream stream;
   stream.codec = codec;
   stream.height = height;
-  stream.width = height * 16 / 9;
+  // The width does not take part in the order; extreme heights keep a plain one.
+  stream.width = height > 0 && height < 100000 ? height * 16 / 9 : 0;
   stream.videoBitrate = bitrate;
   stream.masterUrl = name;
   stream.backupUrls = {name + ".bak"};
@@ -140,6 +141,49 @@ TEST(VideoAddressesToTryTest, OriginalThenEachStreamMasterThenBackups) {
     EXPECT_EQ(VideoAddressesToTry(row.video, StreamPreference::kH264First), row.h264First);
     EXPECT_EQ(StreamAddressesInOrder(row.video.streams, StreamPreference::kBestFirst),
               row.streamsOnly);
+  }
+}
+
+// The same addresses as files: each stream's master with its own backups (copies the job may
+// resume from one to another), the original on its own.
+TEST(VideoFilesToTryTest, EachStreamIsOneFileOfItsMasterAndBackups) {
+  using Files = std::vector<Strings>;
+  const auto video = [](const std::string& key, std::vector<VideoStream> streams) {
+    NoteVideo note;
+    note.originVideoKey = key;
+    note.streams = std::move(streams);
+    return note;
+  };
+  VideoStream shared = Stream("b", kH264, 720, 1);
+  shared.backupUrls = {"a", "b2", "a.bak"};
+  VideoStream repeated = Stream("a", kH265, 360, 1);  // every address listed before
+  VideoStream bare = Stream("", kH265, 1080, 1);
+  bare.backupUrls = {"only-backup", ""};
+  const std::string original = "https://sns-video-bd.xhscdn.com/pre_post/1040g2t0key";
+  const struct {
+    const char* name;
+    NoteVideo video;
+    Files best;
+    Files h264First;
+  } rows[] = {
+      {"nothing", video("", {}), {}, {}},
+      {"original, then the streams best first",
+       video("pre_post/1040g2t0key", {Stream("a", kH264, 720, 1), Stream("c", kH265, 1080, 1)}),
+       {{original}, {"c", "c.bak"}, {"a", "a.bak"}},
+       {{original}, {"a", "a.bak"}, {"c", "c.bak"}}},
+      {"an address of a file before is not a copy again, and a file of none is not listed",
+       video("", {shared, Stream("a", kH264, 1080, 1), repeated}),
+       {{"a", "a.bak"}, {"b", "b2"}},
+       {{"a", "a.bak"}, {"b", "b2"}}},
+      {"a stream without a master: its backups",
+       video("", {bare, Stream("a", kH264, 720, 1)}),
+       {{"only-backup"}, {"a", "a.bak"}},
+       {{"a", "a.bak"}, {"only-backup"}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(VideoFilesToTry(row.video, StreamPreference::kBestFirst), row.best);
+    EXPECT_EQ(VideoFilesToTry(row.video, StreamPreference::kH264First), row.h264First);
   }
 }
 

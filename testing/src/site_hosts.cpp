@@ -105,6 +105,7 @@ bool SiteServer::Start(const SiteConfig& site, std::string* error) {
   NginxConfig config;
   config.httpDirectives = blocks;
   config.certificateNames = site.hosts;
+  config.extraLoggedHeaders = site.extraLoggedHeaders;
   return server_.Start(config, error) &&
          EnterPrivateHosts(site.hosts, address_, server_.CaCertificateFile(), error);
 }

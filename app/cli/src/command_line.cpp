@@ -6,6 +6,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "quorvane/settings/cookie_line.h"
+#include "quorvane/site/browser_headers.h"
 #include "quorvane/text/ascii.h"
 #include "quorvane/version.h"
 
@@ -138,6 +140,9 @@ CommandLineParse ParseCommandLine(const std::vector<std::string>& arguments,
   bool version = false;
   std::string output;
   std::string cookie;
+  std::string configFile;
+  bool noConfig = false;
+  bool preferH264 = false;
 
   CLI::App app("quorvane", "quorvane");
   // Help and version are ordinary flags here, so that asking for them is a result, not an
@@ -152,10 +157,14 @@ CommandLineParse ParseCommandLine(const std::vector<std::string>& arguments,
   app.add_option("--cookie", cookie);
   app.add_option("--timeout", options.timeoutSeconds)
       ->check(CLI::Range(int32_t{1}, kMostTimeoutSeconds));
+  app.add_option("--user-agent", options.userAgent);
+  app.add_flag("--prefer-h264", preferH264)->disable_flag_override();
   app.add_flag("--json", options.json)->disable_flag_override();
   app.add_flag("-q,--quiet", options.quiet)->disable_flag_override();
   WholeNoteTexts wholeNote;
   AddWholeNoteOptions(app, wholeNote);
+  app.add_option("--config", configFile);
+  app.add_flag("--no-config", noConfig)->disable_flag_override();
   app.add_option("addresses", options.addresses);
 
   // CLI11 takes the arguments last first.
@@ -192,10 +201,53 @@ CommandLineParse ParseCommandLine(const std::vector<std::string>& arguments,
     }
     options.outputFolder = std::filesystem::path(output);
   }
+  if (app.count("--config") > 0 && noConfig) {
+    result.ok = false;
+    result.error = "--config and --no-config: give one of them";
+    return result;
+  }
+  if (app.count("--config") > 0) {
+    if (configFile.empty()) {
+      result.ok = false;
+      result.error = "--config: the file's name is empty";
+      return result;
+    }
+    options.config = CommandLineOptions::Config::kNamed;
+    options.configFile = configFile;
+  } else if (noConfig) {
+    options.config = CommandLineOptions::Config::kNone;
+  }
+  if (app.count("--user-agent") > 0 && !IsUsableUserAgent(options.userAgent)) {
+    result.ok = false;
+    result.error =
+        "--user-agent: not an agent a request can carry (1 to 1024 printable ASCII characters)";
+    return result;
+  }
+  if (preferH264) options.streamPreference = StreamPreference::kH264First;
   options.cookies = app.count("--cookie") > 0 ? cookie : std::string(cookieVariable);
+  options.outputGiven = app.count("--output") > 0;
+  options.proxyGiven = app.count("--proxy") > 0;
+  options.cookieGiven = app.count("--cookie") > 0 || !cookieVariable.empty();
   result.error = ReadWholeNoteOptions(app, wholeNote, options);
   result.ok = result.error.empty();
   return result;
+}
+
+void FillFromSettings(const Settings& settings, CommandLineOptions* options) {
+  if (!options->outputGiven && !settings.folder.empty()) {
+    options->outputFolder = std::filesystem::path(settings.folder);
+  }
+  if (!options->proxyGiven && !settings.proxy.empty()) options->proxy = settings.proxy;
+  // A file edited by hand may hold the cookie in any form people paste it in.
+  if (!options->cookieGiven && !settings.cookie.empty()) {
+    options->cookies = NormalizeCookie(settings.cookie);
+  }
+  if (options->userAgent.empty() && !settings.userAgent.empty()) {
+    options->userAgent = settings.userAgent;
+  }
+  if (settings.video == VideoChoice::kPreferH264) {
+    options->streamPreference = StreamPreference::kH264First;
+  }
 }
 
 std::vector<std::string> ReadInputLines(std::string_view text) {
@@ -232,9 +284,19 @@ std::string HelpText() {
          "      --cookie TEXT     a Cookie line for the site (also from the environment variable "
          "QUORVANE_COOKIE)\n"
          "      --timeout SECONDS the page fetch's timeout (default 30)\n"
+         "      --user-agent TEXT the browser agent the site is asked with (e.g. that of the "
+         "browser the cookie\n"
+         "                        came from); the browser's other header lines follow it\n"
+         "      --prefer-h264     a video's h264 stream whenever it has one (plays everywhere), "
+         "else the best\n"
          "      --json            one JSON object per note on standard output (address, note id, "
          "type, files, failures, warnings)\n"
          "  -q, --quiet           no progress\n"
+         "      --config FILE     the settings file to read (default: the window's, "
+         "~/.config/quorvane/quorvane.conf);\n"
+         "                        it fills the folder, proxy, cookie and agent the options leave "
+         "unset\n"
+         "      --no-config       read no settings file\n"
          "  -h, --help            usage; -V, --version: the version\n"
          "Saving the whole note:\n"
          "      --info            the note's words beside its media: <note id>.json and "

@@ -23,6 +23,9 @@
 #include "quorvane/job/job_outcome.h"
 #include "quorvane/job/memory_policy.h"
 #include "quorvane/job/status_texts.h"
+#include "quorvane/settings/language.h"
+#include "quorvane/settings/settings.h"
+#include "quorvane/settings/status_language.h"
 #include "quorvane/site/pasted_address.h"
 #include "quorvane/text/code_page.h"
 #include "quorvane/web/web_request.h"
@@ -30,14 +33,7 @@
 namespace quorvane {
 namespace {
 
-constexpr const char* kNotANotePage = "不是笔记页面";
-constexpr const char* kNotTheSite = "不是小红书的地址";
 constexpr int kBarCells = 20;
-
-bool VariableSet(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && value[0] != '\0';
-}
 
 // Reads a whole file, or standard input for "-". False with *error set when it cannot.
 bool ReadInput(const std::string& name, std::string* text, std::string* error) {
@@ -89,15 +85,18 @@ std::string OnOneLine(std::string text) {
 // own threads.
 class NoteProgress : public JobWindow {
  public:
-  NoteProgress(std::string address, std::string prefix, bool live)
-      : address_(TextFromUtf8(address)), prefix_(std::move(prefix)), live_(live) {}
+  NoteProgress(std::string address, std::string prefix, bool live, UiLanguage language)
+      : address_(TextFromUtf8(address)),
+        prefix_(std::move(prefix)),
+        live_(live),
+        language_(language) {}
 
   Text ReadAddress() override { return address_; }
 
   void SetStatusPart(int32_t index, const Text& text) override {
     if (index != 1) return;
     std::lock_guard<std::mutex> lock(mutex_);
-    status_ = TextToUtf8(text);
+    status_ = StatusInLanguage(TextToUtf8(text), language_);
     Draw();
   }
 
@@ -134,6 +133,7 @@ class NoteProgress : public JobWindow {
   const Text address_;
   const std::string prefix_;
   const bool live_;
+  const UiLanguage language_;
   std::mutex mutex_;
   std::string status_;
   Progress progress_;
@@ -171,6 +171,8 @@ DownloadSettings SettingsOf(const CommandLineOptions& options) {
         options.recordPlace == RecordPlace::kFile ? options.recordFile : DefaultSavedRecordPath());
     settings.openRecord = std::move(opened.record);
   }
+  settings.userAgent = options.userAgent;
+  settings.streamPreference = options.streamPreference;
   return settings;
 }
 
@@ -216,7 +218,7 @@ void StartNext(const DownloadSettings& settings, PageAhead& ahead, const std::st
 
 // Runs one note; with next given, its page is fetched while this note's items download.
 NoteOutcome RunNote(const std::string& input, const DownloadSettings& settings,
-                    const std::string& prefix, bool live, PageAhead& ahead,
+                    const std::string& prefix, bool live, UiLanguage language, PageAhead& ahead,
                     const std::string* next) {
   NoteOutcome outcome;
   const PastedAddress pasted = ReadPastedText(input);
@@ -224,10 +226,12 @@ NoteOutcome RunNote(const std::string& input, const DownloadSettings& settings,
   if (!IsNoteAddress(pasted)) {
     const bool sitePage = pasted.kind == PastedKind::kSitePage;
     outcome.reason = sitePage ? JobReason::kNotANote : JobReason::kNotTheSite;
-    outcome.status = sitePage ? kNotANotePage : kNotTheSite;
+    // In the job's words (Chinese), as --json gives every status.
+    outcome.status =
+        ReasonText(sitePage ? "not_a_note_page" : "not_the_site", UiLanguage::kChinese);
     return outcome;
   }
-  NoteProgress window(pasted.address, prefix, live);
+  NoteProgress window(pasted.address, prefix, live, language);
   // The page is asked for only when the job needs it (not for a note skip-saved skips by the
   // id its address names), and the next note's fetch starts once this note's page is there.
   bool pageAsked = false;
@@ -297,11 +301,6 @@ int UsageError(const std::string& message) {
 
 }  // namespace
 
-bool CommandLineWanted(int argc) {
-  return argc > 1 || !(VariableSet("DISPLAY") || VariableSet("WAYLAND_DISPLAY") ||
-                       VariableSet("QT_QPA_PLATFORM"));
-}
-
 int CommandLineMain(int argc, char** argv) {
   if (argc <= 1) {
     std::fputs(
@@ -315,7 +314,7 @@ int CommandLineMain(int argc, char** argv) {
   const CommandLineParse parsed =
       ParseCommandLine(arguments, cookieVariable != nullptr ? cookieVariable : "");
   if (!parsed.ok) return UsageError(parsed.error);
-  const CommandLineOptions& options = parsed.options;
+  CommandLineOptions options = parsed.options;
   if (options.action == CommandLineOptions::Action::kHelp) {
     std::fputs(HelpText().c_str(), stdout);
     return 0;
@@ -323,6 +322,25 @@ int CommandLineMain(int argc, char** argv) {
   if (options.action == CommandLineOptions::Action::kVersion) {
     std::fputs(VersionText().c_str(), stdout);
     return 0;
+  }
+
+  // The settings the window keeps fill what the options leave unset. Their cookie is never
+  // written anywhere from here.
+  if (options.config != CommandLineOptions::Config::kNone) {
+    const bool named = options.config == CommandLineOptions::Config::kNamed;
+    const std::filesystem::path file =
+        named ? std::filesystem::path(options.configFile) : DefaultSettingsFile();
+    Settings settings;
+    const SettingsRead read =
+        file.empty() ? SettingsRead::kMissing : ReadSettingsFile(file, &settings);
+    if (named && read != SettingsRead::kRead) {
+      return UsageError("cannot read the settings file " + file.string());
+    }
+    if (read == SettingsRead::kUnreadable) {
+      std::fprintf(stderr, "quorvane: cannot read the settings file %s; going on without it\n",
+                   file.string().c_str());
+    }
+    FillFromSettings(settings, &options);
   }
 
   std::vector<std::string> inputs = options.addresses;
@@ -347,6 +365,7 @@ int CommandLineMain(int argc, char** argv) {
   }
 
   const bool live = !options.quiet && ::isatty(STDERR_FILENO) == 1;
+  const UiLanguage language = LanguageOfEnvironment();
   const std::string count = std::to_string(inputs.size());
   const DownloadSettings settings = SettingsOf(options);
   PageAhead ahead;
@@ -354,7 +373,7 @@ int CommandLineMain(int argc, char** argv) {
   for (size_t i = 0; i < inputs.size(); ++i) {
     const std::string prefix = "note " + std::to_string(i + 1) + "/" + count;
     const std::string* next = i + 1 < inputs.size() ? &inputs[i + 1] : nullptr;
-    const NoteOutcome outcome = RunNote(inputs[i], settings, prefix, live, ahead, next);
+    const NoteOutcome outcome = RunNote(inputs[i], settings, prefix, live, language, ahead, next);
     allOk = allOk && outcome.ok;
 
     // The outcome line first: it ends the note's progress line on the terminal, which the
@@ -362,8 +381,9 @@ int CommandLineMain(int argc, char** argv) {
     const std::vector<std::filesystem::path> saved = SavedFiles(outcome.summary);
     if (!options.quiet || !outcome.ok) {
       const size_t files = saved.size();
-      const std::string line = prefix + "  " + outcome.status + "  " + std::to_string(files) +
-                               (files == 1 ? " file  " : " files  ") + OnOneLine(outcome.address);
+      const std::string line = prefix + "  " + StatusInLanguage(outcome.status, language) + "  " +
+                               std::to_string(files) + (files == 1 ? " file  " : " files  ") +
+                               OnOneLine(outcome.address);
       const std::string text = (live ? "\r" + line + "\x1b[K" : line) + "\n";
       std::fputs(text.c_str(), stderr);
     }

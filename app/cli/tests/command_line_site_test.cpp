@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "quorvane/settings/settings.h"
 #include "quorvane/testing/test_servers.h"
 #include "site_fixtures.h"
 
@@ -103,8 +104,9 @@ struct ProgramSettings {
   bool outputOnTerminal = false;         // standard output there too (into ProgramRun::err)
 };
 
-// The test's environment without a display (the command line must need none) and without a
-// cookie of its own, plus the given variables (which replace the test's own of their names).
+// The test's environment without a display (the command line must need none), without a cookie
+// and a settings folder of its own, plus the given variables (which replace the test's own of
+// their names).
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& added) {
   const auto nameOf = [](const std::string& variable) {
     return variable.substr(0, variable.find('='));
@@ -116,7 +118,8 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& added)
     const std::string variable(*entry);
     const std::string name = nameOf(variable);
     if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "QT_QPA_PLATFORM" ||
-        name == "QUORVANE_COOKIE" || replaced.count(name) > 0) {
+        name == "QUORVANE_COOKIE" || name == "XDG_CONFIG_HOME" || name == "LANG" ||
+        name == "LC_ALL" || name == "LC_MESSAGES" || replaced.count(name) > 0) {
       continue;
     }
     result.push_back(variable);
@@ -243,6 +246,8 @@ class CommandLineTest : public ::testing::Test {
                  std::vector<std::string> environment = {}, bool terminal = false,
                  bool outputOnTerminal = false) {
     environment.insert(environment.begin(), "XDG_DATA_HOME=" + DataFolder().string());
+    // The settings file is the test's own (none unless a test writes it).
+    environment.insert(environment.begin(), "XDG_CONFIG_HOME=" + ConfigFolder().string());
     return RunProgram({std::move(arguments), directory_.Path(), std::move(input),
                        std::move(environment), terminal, outputOnTerminal});
   }
@@ -272,6 +277,7 @@ class CommandLineTest : public ::testing::Test {
   fs::path Folder(const std::string& relative = "小红书") const {
     return fs::path(directory_.Path()) / relative;
   }
+  fs::path ConfigFolder() const { return fs::path(directory_.Path()) / "config"; }
 
   qt::TempDirectory directory_{"quorvane-cli"};
 };
@@ -852,6 +858,289 @@ TEST_F(CommandLineTest, WithoutAnyDisplay) {
   EXPECT_EQ(Lines(run.out).size(), 4u);
   EXPECT_EQ(run.err.find("libQt6"), std::string::npos);
   EXPECT_EQ(run.err.find("libquorvane_window"), std::string::npos);
+}
+
+// The settings the window keeps serve the command line for what its options leave unset: the
+// cookie reaches the page fetch and never shows on standard output or standard error; the
+// folder takes the pictures. --no-config reads none, --config another file, and a named file
+// that is not there is a usage error.
+TEST_F(CommandLineTest, TheWindowsSettingsFillWhatTheOptionsLeaveUnset) {
+  const std::string secret = "web_session=0400698ebd1b2d4bsecret";
+  Settings settings;
+  settings.cookie = secret;
+  settings.folder = Folder("chosen").string();
+  ASSERT_TRUE(WriteSettingsFile(SettingsFilePath(ConfigFolder().string(), ""), settings));
+  const fs::path other = fs::path(directory_.Path()) / "other.conf";
+  Settings otherSettings;
+  otherSettings.cookie = "Cookie: web_session=other";
+  ASSERT_TRUE(WriteSettingsFile(other, otherSettings));
+
+  const struct {
+    const char* label;
+    std::vector<std::string> arguments;
+    std::string cookie;  // the page request's, empty: none
+    std::string folder;  // where the pictures went
+  } rows[] = {
+      {"the window's settings", {"--json", PictureNote()}, secret, "chosen"},
+      {"on a terminal too", {PictureNote()}, secret, "chosen"},
+      {"the options win",
+       {"--json", "--cookie", "web_session=given", "-o", "given", PictureNote()},
+       "web_session=given",
+       "given"},
+      {"no settings", {"--json", "--no-config", PictureNote()}, "", "小红书"},
+      {"another file",
+       {"--json", "--config", other.string(), PictureNote()},
+       "web_session=other",
+       "小红书"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    fs::remove_all(Folder("chosen"));
+    fs::remove_all(Folder("given"));
+    fs::remove_all(Folder());
+    site->server().TakeReceivedRequests(0, 50ms);
+    const ProgramRun run = Run(row.arguments, "", {}, &row == &rows[1]);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.find("secret"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err.find("secret"), std::string::npos) << run.err;
+    bool pageSeen = false;
+    for (const auto& request : site->server().TakeReceivedRequests(6)) {
+      if (request.target.rfind("/explore/", 0) != 0) continue;
+      pageSeen = true;
+      EXPECT_EQ(request.Header("cookie"), row.cookie);
+    }
+    EXPECT_TRUE(pageSeen);
+    EXPECT_EQ(FilesIn(Folder(row.folder)).size(), 4u) << row.folder;
+  }
+
+  const ProgramRun missing = Run({"--config", "/nonexistent/quorvane.conf", PictureNote()});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("/nonexistent/quorvane.conf"), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find(kUsageLine), std::string::npos) << missing.err;
+}
+
+// Standard error speaks the language the locale names; standard output (the JSON lines) keeps
+// the job's own words, for the machines that read it.
+TEST_F(CommandLineTest, TellsInTheLanguageOfTheLocale) {
+  const struct {
+    const char* label;
+    std::vector<std::string> environment;
+    const char* done;
+    const char* notTheSite;
+  } rows[] = {
+      {"English", {"LANG=en_US.UTF-8"}, "  Done  ", "  Not a Xiaohongshu address  "},
+      {"Chinese", {"LANG=zh_CN.UTF-8"}, "  下载完毕  ", "  不是小红书的地址  "},
+      {"LC_ALL wins",
+       {"LANG=zh_CN.UTF-8", "LC_ALL=en_GB.UTF-8"},
+       "  Done  ",
+       "  Not a Xiaohongshu address  "},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    const ProgramRun run =
+        Run({"--json", PictureNote(), "https://example.com/"}, "", row.environment);
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::vector<std::string> lines = Lines(run.err);
+    ASSERT_EQ(lines.size(), 2u) << run.err;
+    EXPECT_NE(lines[0].find(row.done), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find(row.notTheSite), std::string::npos) << lines[1];
+    const std::vector<std::string> json = Lines(run.out);
+    ASSERT_EQ(json.size(), 2u) << run.out;
+    EXPECT_EQ(nlohmann::json::parse(json[0]).value("status", ""), "下载完毕");
+    EXPECT_EQ(nlohmann::json::parse(json[1]).value("status", ""), "不是小红书的地址");
+  }
+}
+
+// The page's and the short links' hosts; every other request is one for a medium.
+bool IsMediaRequest(const qt::ReceivedRequest& request) {
+  const std::string host = request.Header("host");
+  return host != "www.xiaohongshu.com" && host != "www.rednote.com" && host != "xhslink.com" &&
+         host != "xhslink.cn";
+}
+
+// Today's notes in every form, on the command line: short links on xhslink.cn, the mobile page,
+// rednote's hosts, originals of every folder, a master that expires on the way; each saved whole,
+// and no medium asked over plain http.
+TEST_F(CommandLineTest, TodaysNotesEndToEnd) {
+  const apptest::ServedNotes2026& files = apptest::Notes2026Files();
+  const apptest::ServedPictureNote& picture = apptest::PictureNoteFiles();
+  const struct {
+    const char* label;
+    std::string input;
+    const char* noteId;
+    std::map<std::string, std::string> expected;  // by extension
+  } rows[] = {
+      {"xhslink.cn /o/ in a share text",
+       apptest::ShareText(apptest::ShortLinksOnCn()[2]),
+       apptest::kPictureNoteId,
+       {{".jpg", picture.original1},
+        {".heic", picture.original2},
+        {".mp4", picture.motion2},
+        {".webp", picture.display3}}},
+      {"a short link to the mobile page",
+       apptest::kMobileShortLink,
+       apptest::kMobileNoteId,
+       {{".jpg", files.mobileOriginal1},
+        {".heic", files.mobileOriginal2},
+        {".mp4", files.mobileMotion2}}},
+      {"rednote",
+       apptest::NoteAddress("www.rednote.com", apptest::kRednoteNoteId),
+       apptest::kRednoteNoteId,
+       {{".jpg", files.rednoteOriginal1}, {".webp", files.rednoteDisplay2}}},
+      {"originals of every folder",
+       apptest::NoteAddress("www.xiaohongshu.com", apptest::kPicture2026NoteId),
+       apptest::kPicture2026NoteId,
+       {{".jpg", files.pictureOriginal1},
+        {".webp", files.pictureDisplay2},
+        {".mp4", files.pictureMotion2},
+        {".heic", files.pictureOriginal3}}},
+      {"a master that expires on the way",
+       apptest::NoteAddress("www.xiaohongshu.com", apptest::kExpiringVideoNoteId),
+       apptest::kExpiringVideoNoteId,
+       {{".mp4", files.expiringVideo}}},
+  };
+  std::vector<std::string> arguments = {"--json", "-o", "today"};
+  for (const auto& row : rows) arguments.push_back(row.input);
+  const ProgramRun run = Run(arguments);
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), std::size(rows)) << run.out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(rows[i].label);
+    const nlohmann::json note = nlohmann::json::parse(lines[i], nullptr, false);
+    ASSERT_TRUE(note.is_object()) << lines[i];
+    EXPECT_EQ(note.value("note_id", ""), rows[i].noteId);
+    EXPECT_EQ(note.value("reason", ""), "none");
+    EXPECT_EQ(note.value("status", ""), "下载完毕");
+    std::map<std::string, std::string> saved;
+    for (const auto& file : note.at("files")) {
+      const fs::path path = fs::path(directory_.Path()) / file.get<std::string>();
+      EXPECT_EQ(saved.count(path.extension().string()), 0u) << path;
+      saved[path.extension().string()] = ReadFile(path);
+    }
+    EXPECT_EQ(saved.size(), rows[i].expected.size());
+    for (const auto& [extension, bytes] : rows[i].expected) {
+      SCOPED_TRACE(extension);
+      ASSERT_EQ(saved.count(extension), 1u);
+      EXPECT_TRUE(saved.at(extension) == bytes);
+    }
+  }
+  size_t media = 0;
+  for (const auto& request : site->server().TakeReceivedRequests(20)) {
+    if (!IsMediaRequest(request)) continue;
+    ++media;
+    EXPECT_EQ(request.scheme, "https") << request.Header("host") << request.target;
+  }
+  EXPECT_GE(media, 15u);
+}
+
+// Each of the site's answers: its own status text and reason in the JSON line and on standard
+// error, nothing saved, exit status 1; the run goes on to the next note.
+TEST_F(CommandLineTest, EachOfTheSitesAnswersHasItsStatusAndReason) {
+  const std::vector<apptest::ServedAnswer> answers = apptest::ServedSiteAnswers();
+  std::vector<std::string> arguments = {"--json"};
+  for (const apptest::ServedAnswer& answer : answers) arguments.push_back(answer.pasted);
+  arguments.push_back(PictureNote());
+  const ProgramRun run = Run(arguments);
+  EXPECT_EQ(run.status, 1) << run.err;
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), answers.size() + 1) << run.out;
+  const std::vector<std::string> err = Lines(run.err);
+  ASSERT_EQ(err.size(), answers.size() + 1) << run.err;
+  for (size_t i = 0; i < answers.size(); ++i) {
+    SCOPED_TRACE(answers[i].label);
+    const nlohmann::json note = nlohmann::json::parse(lines[i], nullptr, false);
+    ASSERT_TRUE(note.is_object()) << lines[i];
+    EXPECT_EQ(note.value("input", ""), answers[i].pasted);
+    EXPECT_EQ(note.value("status", ""), answers[i].status);
+    EXPECT_EQ(note.value("reason", ""), answers[i].reason);
+    EXPECT_EQ(note.value("ok", true), false);
+    EXPECT_EQ(note.at("files").size(), 0u);
+    const std::string prefix = "note " + std::to_string(i + 1) + "/" +
+                               std::to_string(answers.size() + 1) + "  " + answers[i].status +
+                               "  0 files  ";
+    EXPECT_EQ(err[i].rfind(prefix, 0), 0u) << err[i];
+  }
+  const nlohmann::json last = nlohmann::json::parse(lines.back(), nullptr, false);
+  ASSERT_TRUE(last.is_object());
+  EXPECT_EQ(last.value("ok", false), true);
+  EXPECT_EQ(FilesIn(Folder()).size(), 4u);  // the last note's files alone
+}
+
+// A short link that cannot be fetched is named by what failed (the network, the timeout), never
+// as a bad link.
+TEST_F(CommandLineTest, AShortLinkThatCannotBeFetchedSaysWhatFailed) {
+  const ProgramRun run =
+      Run({"--json", "--timeout", "2", apptest::ShareText(apptest::kUnansweredShortLink),
+           apptest::kSilentShortLink, apptest::ShareText(apptest::kDeadShortLink)});
+  EXPECT_EQ(run.status, 1) << run.err;
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 3u) << run.out;
+  const char* const reasons[] = {"network", "timeout", "bad_short_link"};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(reasons[i]);
+    const nlohmann::json note = nlohmann::json::parse(lines[i], nullptr, false);
+    ASSERT_TRUE(note.is_object()) << lines[i];
+    EXPECT_EQ(note.value("reason", ""), reasons[i]);
+    const std::string status = note.value("status", "");
+    if (i < 2) {
+      // The page fetch's own numbered message.
+      EXPECT_EQ(status.rfind("71", 0), 0u) << status;
+    } else {
+      EXPECT_EQ(status, "短链接无效");
+    }
+  }
+}
+
+// --prefer-h264: the best h264 stream of a note that has one; without it, the best stream.
+TEST_F(CommandLineTest, PreferH264ChoosesTheH264Stream) {
+  const apptest::ServedNotes2026& files = apptest::Notes2026Files();
+  const std::string note = apptest::NoteAddress("www.xiaohongshu.com", apptest::kVideo2026NoteId);
+  const struct {
+    const char* label;
+    std::vector<std::string> arguments;
+    const std::string& expected;
+  } rows[] = {
+      {"best", {"--json", note}, files.videoBest},
+      {"h264", {"--json", "--prefer-h264", note}, files.videoBestH264},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    fs::remove_all(Folder());
+    const ProgramRun run = Run(row.arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json line = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(line.is_object()) << run.out;
+    ASSERT_EQ(line.at("files").size(), 1u);
+    EXPECT_TRUE(ReadFile(fs::path(directory_.Path()) / line.at("files")[0].get<std::string>()) ==
+                row.expected);
+  }
+}
+
+// --user-agent: every request to the site carries it, and no client hint says another browser;
+// the cookie goes with the short link and the page.
+TEST_F(CommandLineTest, UserAgentAndCookieReachTheSite) {
+  const std::string firefox =
+      "Mozilla/5.0 (Windows NT 10.0; Win64; x64; rv:145.0) Gecko/20100101 Firefox/145.0";
+  const ProgramRun run = Run({"--user-agent", firefox, "--cookie", "web_session=given", "-q",
+                              apptest::ShortLinksOnCn()[0]});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const auto requests = site->server().TakeReceivedRequests(7);
+  ASSERT_GE(requests.size(), 7u);
+  EXPECT_EQ(requests[0].Header("host"), "xhslink.cn");
+  for (const auto& request : requests) {
+    SCOPED_TRACE(request.Header("host") + request.target);
+    EXPECT_EQ(request.Header("user-agent"), firefox);
+    EXPECT_FALSE(request.HasHeader("sec-ch-ua"));
+    EXPECT_FALSE(request.HasHeader("sec-ch-ua-platform"));
+    if (!IsMediaRequest(request)) EXPECT_EQ(request.Header("cookie"), "web_session=given");
+  }
+
+  // An agent that cannot go on a header line is a usage error; nothing is fetched.
+  const ProgramRun bad = Run({"--user-agent", "Mozilla/5.0\r\nX-Injected: 1", PictureNote()});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("--user-agent"), std::string::npos) << bad.err;
+  EXPECT_TRUE(site->server().TakeReceivedRequests(0, 100ms).empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The command line's arguments and input files, as plain functions: what each option sets, what
 // is refused as a usage error, and which lines of an input file name something to save.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -48,21 +49,33 @@ TEST(ParseCommandLine, EachOptionSetsItsField) {
       {"longest timeout",
        {"--timeout", "2147483", kNote},
        {.addresses = {kNote}, .timeoutSeconds = 2147483}},
+      {"user agent",
+       {"--user-agent", "Mozilla/5.0 (X11; Linux x86_64) Firefox/145.0", kNote},
+       {.addresses = {kNote}, .userAgent = "Mozilla/5.0 (X11; Linux x86_64) Firefox/145.0"}},
+      {"user agent glued",
+       {"--user-agent=curl/8", kNote},
+       {.addresses = {kNote}, .userAgent = "curl/8"}},
+      // Which stream of a video.
+      {"prefer h264",
+       {"--prefer-h264", kNote},
+       {.addresses = {kNote}, .streamPreference = StreamPreference::kH264First}},
       // Output and progress.
       {"json", {"--json", kNote}, {.addresses = {kNote}, .json = true}},
       {"short quiet", {"-q", kNote}, {.addresses = {kNote}, .quiet = true}},
       {"long quiet", {"--quiet", kNote}, {.addresses = {kNote}, .quiet = true}},
       {"all at once",
        {"-q", "--json", "-o", "o", "--timeout", "9", "--proxy", "p:1", "--cookie", "c=3", "-i", "-",
-        kNote, kShare},
+        "--prefer-h264", "--user-agent", "A/1", kNote, kShare},
        {.addresses = {kNote, kShare},
         .inputFile = "-",
         .outputFolder = "o",
         .proxy = "p:1",
         .cookies = "c=3",
         .timeoutSeconds = 9,
+        .streamPreference = StreamPreference::kH264First,
         .json = true,
-        .quiet = true}},
+        .quiet = true,
+        .userAgent = "A/1"}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
@@ -77,6 +90,8 @@ TEST(ParseCommandLine, EachOptionSetsItsField) {
     EXPECT_EQ(got.proxy, row.expected.proxy);
     EXPECT_EQ(got.cookies, row.expected.cookies);
     EXPECT_EQ(got.timeoutSeconds, row.expected.timeoutSeconds);
+    EXPECT_EQ(got.userAgent, row.expected.userAgent);
+    EXPECT_EQ(got.streamPreference, row.expected.streamPreference);
     EXPECT_EQ(got.json, row.expected.json);
     EXPECT_EQ(got.quiet, row.expected.quiet);
   }
@@ -91,6 +106,8 @@ TEST(ParseCommandLine, Defaults) {
   EXPECT_EQ(parsed.options.timeoutSeconds, 30);
   EXPECT_EQ(parsed.options.proxy, "");
   EXPECT_EQ(parsed.options.cookies, "");
+  EXPECT_EQ(parsed.options.userAgent, "");
+  EXPECT_EQ(parsed.options.streamPreference, StreamPreference::kBestFirst);
   EXPECT_FALSE(parsed.options.json);
   EXPECT_FALSE(parsed.options.quiet);
 }
@@ -244,6 +261,11 @@ TEST(ParseCommandLine, UsageErrorsNameTheProblem) {
       {"timeout too long", {"--timeout", "2147484", kNote}, "--timeout"},
       {"empty output folder", {"-o", "", kNote}, "--output"},
       {"value to a flag", {"--json=yes", kNote}, "json"},
+      {"value to --prefer-h264", {"--prefer-h264=no", kNote}, "prefer-h264"},
+      {"agent without value", {kNote, "--user-agent"}, "--user-agent"},
+      {"empty agent", {"--user-agent", "", kNote}, "--user-agent"},
+      {"agent with a line break", {"--user-agent", "Mozilla/5.0\r\nX-A: 1", kNote}, "--user-agent"},
+      {"agent not ASCII", {"--user-agent", "浏览器", kNote}, "--user-agent"},
       // The whole note's options with values they do not take.
       {"name without value", {kNote, "--name"}, "--name"},
       {"name empty", {"--name", "", kNote}, "--name"},
@@ -313,19 +335,141 @@ TEST(CommandLineTexts, HelpListsEveryOption) {
   const std::string help = HelpText();
   EXPECT_EQ(help.substr(0, UsageLine().size() + 1), UsageLine() + "\n");
   EXPECT_EQ(UsageLine(), "usage: quorvane [options] [ADDRESS | SHARE-TEXT ...]");
-  for (const char* option : {"-i, --input FILE", "-o, --output DIR", "--proxy HOST:PORT",
-                             "--cookie TEXT",    "QUORVANE_COOKIE",  "--timeout SECONDS",
-                             "--json",           "-q, --quiet",      "-h, --help",
-                             "-V, --version",    "./小红书",         "--info",
-                             "--name TEMPLATE",  "{author_id}",      "{random}",
-                             "--folders LAYOUT", "author/note",      "--items LIST",
-                             "--mtime MODE",     "--skip-saved",     "--record FILE",
-                             "--no-record",      "saved.sqlite"}) {
+  for (const char* option :
+       {"-i, --input FILE", "-o, --output DIR",  "--proxy HOST:PORT", "--cookie TEXT",
+        "QUORVANE_COOKIE",  "--timeout SECONDS", "--user-agent TEXT", "--prefer-h264",
+        "--json",           "-q, --quiet",       "--config FILE",     "--no-config",
+        "-h, --help",       "-V, --version",     "./小红书",          "--info",
+        "--name TEMPLATE",  "{author_id}",       "{random}",          "--folders LAYOUT",
+        "author/note",      "--items LIST",      "--mtime MODE",      "--skip-saved",
+        "--record FILE",    "--no-record",       "saved.sqlite"}) {
     SCOPED_TRACE(option);
     EXPECT_NE(help.find(option), std::string::npos);
   }
   EXPECT_EQ(help.back(), '\n');
   EXPECT_EQ(VersionText(), "quorvane 1.0\n");
+}
+
+// Which settings file is read: the user's by default, another with --config, none with
+// --no-config; what the options give is marked as given, so the file cannot override it.
+TEST(ParseCommandLine, TheSettingsFileToRead) {
+  using Config = CommandLineOptions::Config;
+  const struct {
+    const char* label;
+    Arguments arguments;
+    const char* cookieVariable;
+    Config config;
+    std::string file;
+    bool outputGiven, proxyGiven, cookieGiven;
+  } rows[] = {
+      {"the user's", {kNote}, "", Config::kUsers, "", false, false, false},
+      {"another",
+       {"--config", "/tmp/q.conf", kNote},
+       "",
+       Config::kNamed,
+       "/tmp/q.conf",
+       false,
+       false,
+       false},
+      {"another, '=' form",
+       {"--config=a b.conf", kNote},
+       "",
+       Config::kNamed,
+       "a b.conf",
+       false,
+       false,
+       false},
+      {"none", {"--no-config", kNote}, "", Config::kNone, "", false, false, false},
+      {"options given",
+       {"-o", "d", "--proxy", "p:1", "--cookie", "", kNote},
+       "",
+       Config::kUsers,
+       "",
+       true,
+       true,
+       true},
+      {"cookie from the environment", {kNote}, "c=1", Config::kUsers, "", false, false, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    const CommandLineParse parsed = ParseCommandLine(row.arguments, row.cookieVariable);
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_EQ(parsed.options.config, row.config);
+    EXPECT_EQ(parsed.options.configFile, row.file);
+    EXPECT_EQ(parsed.options.outputGiven, row.outputGiven);
+    EXPECT_EQ(parsed.options.proxyGiven, row.proxyGiven);
+    EXPECT_EQ(parsed.options.cookieGiven, row.cookieGiven);
+  }
+  const struct {
+    const char* label;
+    Arguments arguments;
+    const char* named;
+  } refused[] = {
+      {"both", {"--config", "a.conf", "--no-config", kNote}, "--no-config"},
+      {"empty name", {"--config", "", kNote}, "--config"},
+      {"no name", {kNote, "--config"}, "--config"},
+      {"value to the flag", {"--no-config=yes", kNote}, "no-config"},
+      {"twice", {"--config", "a", "--config", "b", kNote}, "--config"},
+  };
+  for (const auto& row : refused) {
+    SCOPED_TRACE(row.label);
+    const CommandLineParse parsed = ParseCommandLine(row.arguments);
+    EXPECT_FALSE(parsed.ok);
+    EXPECT_NE(parsed.error.find(row.named), std::string::npos) << parsed.error;
+  }
+}
+
+// The settings fill what the options leave unset, and only that.
+TEST(FillFromSettings, FillsWhatTheOptionsLeaveUnset) {
+  Settings settings;
+  settings.folder = "/home/u/图片/小红书";
+  settings.proxy = "127.0.0.1:3128";
+  settings.cookie = "Cookie: a1=x; web_session=y";
+  settings.userAgent = "Firefox/140.0";
+  const struct {
+    const char* label;
+    Arguments arguments;
+    const char* cookieVariable;
+    std::string folder, proxy, cookies;
+  } rows[] = {
+      {"nothing given",
+       {kNote},
+       "",
+       "/home/u/图片/小红书",
+       "127.0.0.1:3128",
+       "a1=x; web_session=y"},
+      {"all given", {"-o", "d", "--proxy", "p:1", "--cookie", "c=1", kNote}, "", "d", "p:1", "c=1"},
+      {"an empty cookie given",
+       {"--cookie", "", kNote},
+       "",
+       "/home/u/图片/小红书",
+       "127.0.0.1:3128",
+       ""},
+      {"cookie from the environment",
+       {kNote},
+       "env=1",
+       "/home/u/图片/小红书",
+       "127.0.0.1:3128",
+       "env=1"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    CommandLineParse parsed = ParseCommandLine(row.arguments, row.cookieVariable);
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    FillFromSettings(settings, &parsed.options);
+    EXPECT_EQ(parsed.options.outputFolder, std::filesystem::path(row.folder));
+    EXPECT_EQ(parsed.options.proxy, row.proxy);
+    EXPECT_EQ(parsed.options.cookies, row.cookies);
+    EXPECT_EQ(parsed.options.userAgent, "Firefox/140.0");
+  }
+  // Empty settings change nothing.
+  CommandLineParse parsed = ParseCommandLine({kNote});
+  const CommandLineOptions before = parsed.options;
+  FillFromSettings(Settings(), &parsed.options);
+  EXPECT_EQ(parsed.options.outputFolder, before.outputFolder);
+  EXPECT_EQ(parsed.options.proxy, "");
+  EXPECT_EQ(parsed.options.cookies, "");
+  EXPECT_EQ(parsed.options.userAgent, "");
 }
 
 // The lines of an input file that name something to save.

@@ -71,10 +71,12 @@ class FallbackProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fs::copy_file(QUORVANE_PROGRAM, program_));
-    // The window's library goes beside the copy, as in a portable copy of the program.
+    // The program's libraries go beside the copy, as in a portable copy of the program.
     ASSERT_TRUE(
         fs::copy_file(QUORVANE_WINDOW_LIBRARY,
                       program_.parent_path() / fs::path(QUORVANE_WINDOW_LIBRARY).filename()));
+    ASSERT_TRUE(fs::copy_file(QUORVANE_CORE_LIBRARY,
+                              program_.parent_path() / fs::path(QUORVANE_CORE_LIBRARY).filename()));
     ASSERT_TRUE(display_.Start()) << "Xvfb did not start";
     // The sanitizer builds' runtime wants to come first; the shim is plain code and harmless
     // ahead of it.
@@ -83,6 +85,8 @@ class FallbackProgramTest : public ::testing::Test {
         apptest::EnvironmentWith({"DISPLAY=" + display_.Name(), "QT_QPA_PLATFORM=xcb",
                                   std::string("LD_PRELOAD=") + QUORVANE_NO_UNNAMED_FILES_SHIM,
                                   "QUORVANE_SLOW_WRITES_UNDER=" + folder_.string(),
+                                  // No settings of the machine's user.
+                                  "XDG_CONFIG_HOME=" + folder_.string() + "-settings",
                                   std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
                                       ":verify_asan_link_order=0"});
     ASSERT_TRUE(quorvane_.Start({program_.string()}, environment_, "/"));

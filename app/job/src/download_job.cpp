@@ -17,6 +17,7 @@
 #include "quorvane/site/file_type.h"
 #include "quorvane/site/note_state.h"
 #include "quorvane/site/pasted_address.h"
+#include "quorvane/site/site_signal.h"
 #include "quorvane/text/code_page.h"
 
 namespace quorvane {
@@ -143,8 +144,17 @@ void Job::ReadPage(const NotePage& page) {
   }
 
   const NoteState note = ReadNoteState(page.bytes.View(), NoteIdOfAddress(page.address));
-  if (note.outcome == StateOutcome::kNoteMissing) {
-    EndWith(JobReason::kNoteMissing, StatusNoteMissing());
+  // The site's answer on the page itself, by its codes: a failure state (a note that is not
+  // there among them), a note of placeholder pictures or the generic page (never saved), the
+  // page of a note kept from this visitor.
+  SiteAnswer onPage;
+  onPage.httpStatus = page.statusCode;
+  onPage.address = page.address;
+  onPage.page = page.bytes.View();
+  onPage.state = &note;
+  const JobReason answer = ReasonOfSiteSignal(ClassifySiteAnswer(onPage));
+  if (answer != JobReason::kNone) {
+    EndWith(answer, SiteAnswerStatus(answer));
     return;
   }
   if (note.outcome == StateOutcome::kNoState) {
@@ -219,6 +229,7 @@ void Job::SaveElementPictures(RegexObject& matcher, int32_t count, const std::st
   for (int32_t i = 1; i <= chosen; ++i) {
     const int32_t place = places[static_cast<size_t>(i - 1)];
     tally_.Status(StatusDownloading(i, chosen));
+    tally_.Progress({i, chosen, 0, -1});
     const Text pictureUrl = ConcatText(Text("http:"), matcher.GroupText(place, 1));
     bool wholeReply = false;
     const ByteSet bytes = HttpGetFile(pictureUrl, &wholeReply);
@@ -245,7 +256,7 @@ void Job::SaveElementPictures(RegexObject& matcher, int32_t count, const std::st
 }
 
 void Job::SaveNoteItems(const NoteState& note, const std::string& pageAddress) {
-  const std::vector<NoteItem> items = ItemsOf(note);
+  const std::vector<NoteItem> items = ItemsOf(note, settings_.streamPreference);
   summary_.found = static_cast<int32_t>(items.size());
   if (items.empty()) return;
   const std::vector<int32_t> places = settings_.items.Select(summary_.found);
@@ -274,6 +285,7 @@ void Job::SaveNoteItems(const NoteState& note, const std::string& pageAddress) {
                      [this, publish](int32_t place) {
                        return PlannedFileTime(settings_.fileTimes, publish, place);
                      },
+                 .userAgent = settings_.userAgent,
                  .nameAttempts = settings_.nameAttempts,
                  .proxy = TextToUtf8(settings_.proxy),
                  .timeoutSeconds = settings_.timeoutSeconds,

@@ -15,7 +15,6 @@
 #include "quorvane/job/status_texts.h"
 #include "quorvane/site/browser_headers.h"
 #include "quorvane/site/file_type.h"
-#include "quorvane/site/pasted_address.h"
 #include "quorvane/web/http_session.h"
 
 namespace quorvane {
@@ -40,25 +39,25 @@ struct PublishedItem {
   MotionSaved motion = MotionSaved::kNoMotion;
 };
 
-// The first of addresses that gives a whole, non-empty file (a picture for the first
-// `originals`), in a new pending file; null when none does or the folder fails (recorded).
+// The first of files that comes whole and not empty from one of its copies (a picture for the
+// first `originals`), in a new pending file; null when none does or the folder fails (recorded).
 class FileFetch {
  public:
   FileFetch(HttpSession& session, const std::filesystem::path& folder, JobTally& tally)
       : session_(session), folder_(folder), tally_(tally) {}
 
-  std::unique_ptr<PendingFile> FirstGood(const std::vector<std::string>& addresses,
-                                         size_t originals, MediaFetchRequest request) {
-    for (size_t i = 0; i < addresses.size(); ++i) {
-      // Only the web's own schemes: a "file:" or "javascript:" address is never fetched.
-      if (HostOfAddress(addresses[i]).empty()) continue;
+  std::unique_ptr<PendingFile> FirstGood(const std::vector<FileCopies>& files, size_t originals,
+                                         MediaFetchRequest request) {
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (files[i].empty()) continue;
       FileError error = FileError::kNone;
       std::unique_ptr<PendingFile> file = PendingFile::Create(folder_, &error);
       if (file == nullptr) {
         tally_.RecordFileError(error);
         return nullptr;
       }
-      request.url = addresses[i];
+      request.url = files[i].front();
+      request.copies.assign(files[i].begin() + 1, files[i].end());
       const MediaFetchResult result = FetchMediaToFile(session_, request, *file);
       if (result.outcome == MediaFetchOutcome::kFileError) {
         tally_.RecordFileError(file->Error());
@@ -106,7 +105,7 @@ class ItemDownloader {
         settings_(settings),
         tally_(tally),
         count_(static_cast<int32_t>(items.size())) {
-    base_.headerLines = BrowserMediaHeaderLines(settings.pageAddress);
+    base_.headerLines = BrowserMediaHeaderLines(settings.pageAddress, settings.userAgent);
     base_.timeoutMilliseconds =
         (settings.timeoutSeconds > 0 ? std::min(settings.timeoutSeconds, 2147483) : 30) * 1000;
     base_.proxy = settings.proxy;
@@ -124,6 +123,7 @@ class ItemDownloader {
     HttpSession session;
     for (std::optional<int32_t> index = ClaimItem(); index; index = ClaimItem()) {
       tally_.Status(StatusDownloading(*index + 1, count_));
+      tally_.Progress({*index + 1, count_, 0, -1});
       FetchedItem fetched = FetchItem(session, *index);
       turns_.WaitFor(*index);
       const ChosenItem& chosen = items_[static_cast<size_t>(*index)];
@@ -150,12 +150,12 @@ class ItemDownloader {
       ShowProgress(index, bytes, whole);
     };
     FileFetch files(session, *settings_.folder, tally_);
-    fetched.still = files.FirstGood(item.addresses, item.originals, request);
+    fetched.still = files.FirstGood(item.files, item.originals, request);
     if (fetched.still == nullptr) return fetched;
     fetched.extension = std::string(
         ExtensionOf(FileTypeOfBytes(fetched.still->FirstBytes()), item.unknownExtension));
-    if (!item.motionAddresses.empty()) {
-      fetched.motion = files.FirstGood(item.motionAddresses, 0, request);
+    if (!item.motion.empty()) {
+      fetched.motion = files.FirstGood({item.motion}, 0, request);
       fetched.motionState = fetched.motion != nullptr ? MotionSaved::kSaved : MotionSaved::kFailed;
     }
     return fetched;

@@ -42,6 +42,8 @@ struct ItemDownloadSettings {
   std::string pageAddress;
   ItemFileName fileName;
   ItemFileTime fileTime;
+  // The agent of those lines; empty: the built-in browser's (browser_headers.h).
+  std::string userAgent;
   int32_t nameAttempts = 100;
   // The page fetch's proxy setting in UTF-8; empty: none.
   std::string proxy;

@@ -1,8 +1,37 @@
 #include "quorvane/job/job_outcome.h"
 
 namespace quorvane {
+namespace {
+
+// The one table of the site's answers: each signal's reason, named by its signal's name.
+struct SignalReason {
+  SiteSignal signal;
+  JobReason reason;
+};
+constexpr SignalReason kSignalReasons[] = {
+    {SiteSignal::kVerification, JobReason::kVerification},
+    {SiteSignal::kLoginRequired, JobReason::kLoginRequired},
+    {SiteSignal::kNoteNotViewable, JobReason::kNoteNotViewable},
+    {SiteSignal::kIpBlocked, JobReason::kIpBlocked},
+    {SiteSignal::kTooFrequent, JobReason::kTooFrequent},
+    {SiteSignal::kAccountAbnormal, JobReason::kAccountAbnormal},
+    {SiteSignal::kLinkExpired, JobReason::kLinkExpired},
+    {SiteSignal::kNoteMissing, JobReason::kNoteMissing},
+};
+
+}  // namespace
+
+JobReason ReasonOfSiteSignal(SiteSignal signal) {
+  for (const SignalReason& row : kSignalReasons) {
+    if (row.signal == signal) return row.reason;
+  }
+  return JobReason::kNone;
+}
 
 std::string_view ReasonName(JobReason reason) {
+  for (const SignalReason& row : kSignalReasons) {
+    if (row.reason == reason) return SiteSignalName(row.signal);
+  }
   switch (reason) {
     case JobReason::kNone:
       return "none";
@@ -22,12 +51,8 @@ std::string_view ReasonName(JobReason reason) {
       return "network";
     case JobReason::kSetup:
       return "setup";
-    case JobReason::kVerification:
-      return "verification";
     case JobReason::kBadShortLink:
       return "bad_short_link";
-    case JobReason::kNoteMissing:
-      return "note_missing";
     case JobReason::kHttpStatus:
       return "http_status";
     case JobReason::kAlreadySaved:
@@ -44,6 +69,8 @@ std::string_view ReasonName(JobReason reason) {
       return "items_failed";
     case JobReason::kMotionsFailed:
       return "motions_failed";
+    default:
+      break;  // the site's answers, named above
   }
   return "none";
 }

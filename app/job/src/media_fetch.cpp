@@ -1,5 +1,7 @@
 #include "quorvane/job/media_fetch.h"
 
+#include <vector>
+
 namespace quorvane {
 namespace {
 
@@ -63,24 +65,36 @@ class FileSink : public MediaSink {
 MediaFetchResult FetchMediaToFile(HttpSession& session, const MediaFetchRequest& request,
                                   PendingFile& file) {
   MediaFetchResult result;
+  std::vector<const std::string*> copies = {&request.url};
+  for (const std::string& copy : request.copies) copies.push_back(&copy);
+  size_t copy = 0;
   // The validator of the first whole response; resuming needs it unchanged.
   std::string validator;
   bool rangesOffered = false;
   int64_t wholeSize = -1;
+  // A whole 2xx response began: from here on the file is continued or written anew.
+  bool begun = false;
+  // The attempts made at the copy in use.
+  int32_t resumesHere = 0;
+  int32_t restartsHere = 0;
 
-  for (bool first = true;; first = false) {
+  for (;;) {
     MediaRequest media;
-    media.url = request.url;
+    media.url = *copies[copy];
     media.headerLines = request.headerLines;
     media.timeoutMilliseconds = request.timeoutMilliseconds;
     media.proxy = request.proxy;
-    const bool resuming = !first && rangesOffered && !validator.empty() && file.Size() > 0;
+    const bool resuming = begun && rangesOffered && !validator.empty() && file.Size() > 0;
     if (resuming) {
+      ++result.resumes;
       media.rangeStart = file.Size();
       media.ifRange = validator;
-    } else if (!first && !file.Truncate()) {
-      result.outcome = MediaFetchOutcome::kFileError;
-      return result;
+    } else if (begun) {
+      ++result.restarts;
+      if (!file.Truncate()) {
+        result.outcome = MediaFetchOutcome::kFileError;
+        return result;
+      }
     }
     FileSink sink(file, media.rangeStart, request);
     const MediaResult got = session.Get(media, sink);
@@ -89,7 +103,10 @@ MediaFetchResult FetchMediaToFile(HttpSession& session, const MediaFetchRequest&
       return result;
     }
     if (got.outcome != MediaOutcome::kNoResponse) result.statusCode = got.head.statusCode;
-    if (sink.restarted()) ++result.restarts;
+    if (sink.restarted()) {
+      ++result.restarts;
+      ++restartsHere;
+    }
 
     const bool succeeded =
         got.outcome == MediaOutcome::kComplete && IsSuccess(got.head.statusCode) &&
@@ -100,28 +117,33 @@ MediaFetchResult FetchMediaToFile(HttpSession& session, const MediaFetchRequest&
     }
     const bool headCame = got.outcome == MediaOutcome::kBroken ||
                           (got.outcome == MediaOutcome::kStopped && IsSuccess(got.head.statusCode));
-    if (first && !headCame) {
+    if (!headCame && copy + 1 < copies.size()) {
+      // This copy gives nothing (refused, gone, its signed address expired): the next one, at
+      // the start or where the file stopped.
+      ++copy;
+      resumesHere = 0;
+      restartsHere = 0;
+      continue;
+    }
+    if (!begun && !headCame) {
       result.outcome = MediaFetchOutcome::kRefused;
       return result;
     }
+    begun = true;
     if (headCame && got.head.statusCode != 206) {
       // A whole response began: what it offers decides how the next attempt goes on.
       validator = !got.head.etag.empty() ? got.head.etag : got.head.lastModified;
       rangesOffered = got.head.acceptsByteRanges;
       wholeSize = got.head.contentLength;
     }
-    // What the next attempt would be, and whether any is left.
+    // What the next attempt at this copy would be, and whether any is left.
     const bool canResume = rangesOffered && !validator.empty() && file.Size() > 0;
-    if (canResume && result.resumes < kMostResumes) {
-      ++result.resumes;
+    if (canResume && resumesHere < kMostResumes) {
+      ++resumesHere;
       continue;
     }
-    if (!canResume && result.restarts < kMostRestarts) {
-      ++result.restarts;
-      if (!file.Truncate()) {
-        result.outcome = MediaFetchOutcome::kFileError;
-        return result;
-      }
+    if (!canResume && restartsHere < kMostRestarts) {
+      ++restartsHere;
       continue;
     }
     result.outcome = MediaFetchOutcome::kBroken;

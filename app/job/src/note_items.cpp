@@ -2,27 +2,47 @@
 
 #include <algorithm>
 
+#include "quorvane/site/media_host.h"
 #include "quorvane/site/original_picture.h"
+#include "quorvane/site/pasted_address.h"
+#include "quorvane/site/site_signal.h"
 
 namespace quorvane {
 namespace {
 
-void AddUnlessListed(std::vector<std::string>& addresses, const std::string& address) {
-  if (std::find(addresses.begin(), addresses.end(), address) == addresses.end()) {
-    addresses.push_back(address);
+// The addresses to fetch of the given ones: their https form on the media hosts, in order,
+// without those never fetched and repeats (of each other or of `before`).
+FileCopies Fetchable(const std::vector<std::string>& addresses,
+                     const std::vector<FileCopies>& before = {}) {
+  FileCopies kept;
+  const auto listed = [&](const std::string& address) {
+    return std::find(kept.begin(), kept.end(), address) != kept.end() ||
+           std::any_of(before.begin(), before.end(), [&](const FileCopies& copies) {
+             return std::find(copies.begin(), copies.end(), address) != copies.end();
+           });
+  };
+  for (const std::string& address : addresses) {
+    // Only the web's own schemes: a "file:" or "javascript:" address is never fetched.
+    if (HostOfAddress(address).empty() || IsPlaceholderPicture(address)) continue;
+    std::string fetched = HttpsMediaAddress(address);
+    if (!listed(fetched)) kept.push_back(std::move(fetched));
   }
+  return kept;
+}
+
+void AddFile(std::vector<FileCopies>& files, const std::vector<std::string>& copies) {
+  FileCopies kept = Fetchable(copies, files);
+  if (!kept.empty()) files.push_back(std::move(kept));
 }
 
 }  // namespace
 
-std::vector<NoteItem> ItemsOf(const NoteState& note) {
+std::vector<NoteItem> ItemsOf(const NoteState& note, StreamPreference preference) {
   std::vector<NoteItem> items;
   if (note.hasVideo && note.type == "video") {
     NoteItem item;
-    const std::string original = OriginalVideoAddress(note.video.originVideoKey);
-    if (!original.empty()) item.addresses.push_back(original);
-    for (const std::string& address : note.video.streamAddresses) {
-      AddUnlessListed(item.addresses, address);
+    for (const FileCopies& copies : VideoFilesToTry(note.video, preference)) {
+      AddFile(item.files, copies);
     }
     item.unknownExtension = ".mp4";
     item.kind = ItemKind::kVideo;
@@ -32,18 +52,17 @@ std::vector<NoteItem> ItemsOf(const NoteState& note) {
   for (const NotePicture& picture : note.pictures) {
     NoteItem item;
     for (const std::string& display : picture.displayAddresses) {
+      if (IsPlaceholderPicture(display)) continue;
       const std::string original = OriginalPictureAddress(display);
       if (!original.empty()) {
-        item.addresses.push_back(original);
-        item.originals = 1;
+        AddFile(item.files, {original});
+        item.originals = item.files.size();
         break;
       }
     }
-    for (const std::string& display : picture.displayAddresses) {
-      AddUnlessListed(item.addresses, display);
-    }
-    item.motionAddresses = picture.motionAddresses;
-    if (!item.motionAddresses.empty()) item.kind = ItemKind::kLivePhoto;
+    for (const std::string& display : picture.displayAddresses) AddFile(item.files, {display});
+    item.motion = Fetchable(picture.motionAddresses);
+    if (!item.motion.empty()) item.kind = ItemKind::kLivePhoto;
     items.push_back(std::move(item));
   }
   return items;

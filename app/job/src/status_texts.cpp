@@ -43,6 +43,12 @@ Text StatusMotionsFailed(int32_t count) {
 Text StatusNoPictures() { return T("未找到图片"); }
 Text StatusNoteMissing() { return T("笔记不存在或不可见"); }
 Text StatusVerificationNeeded() { return T("需要验证，请稍后再试"); }
+Text StatusLoginRequired() { return T("需要登录(请设置 Cookie)"); }
+Text StatusNoteNotViewable() { return T("笔记暂时无法浏览"); }
+Text StatusIpBlocked() { return T("IP 被限制，请稍后再试"); }
+Text StatusTooFrequent() { return T("访问太频繁，请稍后再试"); }
+Text StatusAccountAbnormal() { return T("账号异常"); }
+Text StatusLinkExpired() { return T("链接已失效，请重新复制"); }
 Text StatusShortLinkInvalid() { return T("短链接无效"); }
 Text StatusDiskFull() { return T("磁盘已满"); }
 Text StatusFolderNotWritable() { return T("无法写入图片文件夹"); }
@@ -60,19 +66,35 @@ Text WarningStatus(WarningKind kind) {
   return StatusRecordUnavailable();
 }
 
-Text PageFailureStatus(const NotePage& page) {
-  switch (page.failure) {
-    case JobReason::kNone:
-      return Text();
-    case JobReason::kNoteMissing:
-      return StatusNoteMissing();
+Text SiteAnswerStatus(JobReason reason) {
+  switch (reason) {
     case JobReason::kVerification:
       return StatusVerificationNeeded();
+    case JobReason::kLoginRequired:
+      return StatusLoginRequired();
+    case JobReason::kNoteNotViewable:
+      return StatusNoteNotViewable();
+    case JobReason::kIpBlocked:
+      return StatusIpBlocked();
+    case JobReason::kTooFrequent:
+      return StatusTooFrequent();
+    case JobReason::kAccountAbnormal:
+      return StatusAccountAbnormal();
+    case JobReason::kLinkExpired:
+      return StatusLinkExpired();
+    case JobReason::kNoteMissing:
+      return StatusNoteMissing();
     case JobReason::kBadShortLink:
       return StatusShortLinkInvalid();
     default:
-      break;
+      return Text();
   }
+}
+
+Text PageFailureStatus(const NotePage& page) {
+  if (page.failure == JobReason::kNone) return Text();
+  const Text siteAnswer = SiteAnswerStatus(page.failure);
+  if (!siteAnswer.Empty()) return siteAnswer;
   if (page.fetchStep != WebFailure::kNone) return WebFailureMessage(page.fetchStep);
   if (page.statusCode != 0) return ConcatText(T("获取失败："), Number(page.statusCode));
   return T("获取失败");
@@ -116,6 +138,12 @@ std::vector<StatusTextSample> StatusTextSamples() {
       {StatusNoPictures()},
       {StatusNoteMissing()},
       {StatusVerificationNeeded()},
+      {StatusLoginRequired()},
+      {StatusNoteNotViewable()},
+      {StatusIpBlocked()},
+      {StatusTooFrequent()},
+      {StatusAccountAbnormal()},
+      {StatusLinkExpired()},
       {StatusShortLinkInvalid()},
       {StatusDiskFull()},
       {StatusFolderNotWritable()},

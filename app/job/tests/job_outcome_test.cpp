@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -27,8 +28,14 @@ TEST(JobOutcomeTest, EachReasonHasItsOwnName) {
       {JobReason::kNetwork, "network", true},
       {JobReason::kSetup, "setup", true},
       {JobReason::kVerification, "verification", false},
-      {JobReason::kBadShortLink, "bad_short_link", false},
+      {JobReason::kLoginRequired, "login_required", false},
+      {JobReason::kNoteNotViewable, "note_not_viewable", false},
+      {JobReason::kIpBlocked, "ip_blocked", false},
+      {JobReason::kTooFrequent, "too_frequent", false},
+      {JobReason::kAccountAbnormal, "account_abnormal", false},
+      {JobReason::kLinkExpired, "link_expired", false},
       {JobReason::kNoteMissing, "note_missing", false},
+      {JobReason::kBadShortLink, "bad_short_link", false},
       {JobReason::kHttpStatus, "http_status", false},
       {JobReason::kAlreadySaved, "already_saved", false, true},
       {JobReason::kNoPictures, "no_pictures", false},
@@ -66,6 +73,34 @@ TEST(JobOutcomeTest, EachWarningHasItsOwnName) {
     names.insert(std::string(WarningName(row.kind)));
   }
   EXPECT_EQ(names.size(), static_cast<size_t>(WarningKind::kFileTimesNotSet) + 1);
+}
+
+// Each of the site's answers ends a job with a reason of its own, named as the site's signal is
+// named: one table, so the two names never part.
+TEST(JobOutcomeTest, EachSiteSignalHasItsOwnReasonUnderItsOwnName) {
+  const struct {
+    SiteSignal signal;
+    JobReason reason;
+  } rows[] = {
+      {SiteSignal::kNone, JobReason::kNone},
+      {SiteSignal::kLoginRequired, JobReason::kLoginRequired},
+      {SiteSignal::kNoteNotViewable, JobReason::kNoteNotViewable},
+      {SiteSignal::kNoteMissing, JobReason::kNoteMissing},
+      {SiteSignal::kIpBlocked, JobReason::kIpBlocked},
+      {SiteSignal::kTooFrequent, JobReason::kTooFrequent},
+      {SiteSignal::kAccountAbnormal, JobReason::kAccountAbnormal},
+      {SiteSignal::kLinkExpired, JobReason::kLinkExpired},
+      {SiteSignal::kVerification, JobReason::kVerification},
+  };
+  std::set<JobReason> reasons;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(SiteSignalName(row.signal)));
+    EXPECT_EQ(ReasonOfSiteSignal(row.signal), row.reason);
+    EXPECT_EQ(ReasonName(row.reason), SiteSignalName(row.signal));
+    EXPECT_FALSE(IsPageFetchFailure(row.reason));
+    reasons.insert(row.reason);
+  }
+  EXPECT_EQ(reasons.size(), std::size(rows));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -221,6 +222,105 @@ TEST_F(MediaFetchTest, GivesUpWithinItsAttempts) {
     EXPECT_EQ(result.outcome, row.outcome);
     EXPECT_EQ(raw->server().ReceivedRequests().size(), row.requests);
     EXPECT_TRUE(apptest::FileNames(folder_.Path()).empty());
+  }
+}
+
+// A file with copies (a stream's signed master and its backups): a copy that refuses at the
+// start is passed over, and one that stops answering while the file comes (its signature
+// expired) hands the file on to the next copy, resumed where it stopped when it can be.
+TEST_F(MediaFetchTest, TheNextCopyTakesOverFromACopyThatStopsAnswering) {
+  const std::string body = apptest::PictureBytes(3 * kMiB, 9);
+  const std::string changed = apptest::PictureBytes(3 * kMiB, 10);
+  const std::vector<std::string> offer = {"Accept-Ranges: bytes", "ETag: \"v1\""};
+  const auto broken = [&body](const std::vector<std::string>& lines) {
+    std::vector<std::string> all = lines;
+    all.push_back("Content-Length: " + std::to_string(body.size()));
+    return Head("200 OK", all) + body.substr(0, kMiB);
+  };
+  const std::string expired = qt::RawServer::MakeResponse("403 Forbidden", {}, "expired");
+  const std::string master = "/master.mp4?sign=0123&t=6a24b010";
+  const std::string backup = "/backup.mp4";
+  const struct {
+    const char* label;
+    std::vector<qt::RawServer::Behaviour> behaviours;
+    MediaFetchOutcome outcome;
+    std::string expected;
+    // Each request's target and Range line.
+    std::vector<std::pair<std::string, std::string>> requests;
+    int32_t resumes;
+    int32_t restarts;
+  } rows[] = {
+      {"the master expires mid-way: the backup continues the file",
+       {{Act::BreakMidBody, broken(offer)},
+        {Act::Respond, expired},
+        {Act::Respond, Piece(body, kMiB, 2 * kMiB, offer)}},
+       MediaFetchOutcome::kComplete,
+       body,
+       {{master, ""}, {master, "bytes=1048576-"}, {backup, "bytes=1048576-"}},
+       2,
+       0},
+      {"the master refuses at once: the backup whole",
+       {{Act::Respond, expired}, {Act::Respond, Whole(body, offer)}},
+       MediaFetchOutcome::kComplete,
+       body,
+       {{master, ""}, {backup, ""}},
+       0,
+       0},
+      {"nothing to resume with: the backup from the start",
+       {{Act::BreakMidBody, broken({"Accept-Ranges: bytes"})},
+        {Act::Respond, expired},
+        {Act::Respond, Whole(body, {"Accept-Ranges: bytes"})}},
+       MediaFetchOutcome::kComplete,
+       body,
+       {{master, ""}, {master, ""}, {backup, ""}},
+       0,
+       2},
+      {"the backup is another file: it comes whole and is written anew",
+       {{Act::BreakMidBody, broken(offer)},
+        {Act::Respond, expired},
+        {Act::Respond, Whole(changed, {"Accept-Ranges: bytes", "ETag: \"v2\""})}},
+       MediaFetchOutcome::kComplete,
+       changed,
+       {{master, ""}, {master, "bytes=1048576-"}, {backup, "bytes=1048576-"}},
+       2,
+       1},
+      {"every copy refuses",
+       {{Act::Respond, expired}},
+       MediaFetchOutcome::kRefused,
+       "",
+       {{master, ""}, {backup, ""}},
+       0,
+       0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    raw->server().ClearReceivedRequests();
+    raw->server().SetBehaviours(row.behaviours);
+    FileError error = FileError::kOther;
+    file_ = PendingFile::Create(folder_.Path(), &error);
+    ASSERT_NE(file_, nullptr);
+    HttpSession session;
+    MediaFetchRequest request;
+    request.url = raw->server().Url(master);
+    request.copies = {raw->server().Url(backup)};
+    request.timeoutMilliseconds = 10000;
+    const MediaFetchResult result = FetchMediaToFile(session, request, *file_);
+    EXPECT_EQ(result.outcome, row.outcome);
+    EXPECT_EQ(result.resumes, row.resumes);
+    EXPECT_EQ(result.restarts, row.restarts);
+    if (row.outcome == MediaFetchOutcome::kComplete) {
+      EXPECT_TRUE(Saved() == row.expected);
+      std::filesystem::remove(std::filesystem::path(folder_.Path()) / "saved.mp4");
+    }
+    const std::vector<std::string> requests = raw->server().ReceivedRequests();
+    ASSERT_EQ(requests.size(), row.requests.size());
+    for (size_t i = 0; i < requests.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(requests[i].rfind("GET " + row.requests[i].first + " HTTP/1.1\r\n", 0), 0u)
+          << requests[i].substr(0, requests[i].find('\r'));
+      EXPECT_EQ(HeaderOf(requests[i], "Range"), row.requests[i].second);
+      EXPECT_EQ(HeaderOf(requests[i], "If-Range"), row.requests[i].second.empty() ? "" : "\"v1\"");
+    }
   }
 }
 

@@ -8,7 +8,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,6 +19,7 @@
 #include "job_fixtures.h"
 #include "quorvane/job/download_job.h"
 #include "quorvane/job/image_files.h"
+#include "quorvane/site/browser_headers.h"
 #include "quorvane/testing/test_servers.h"
 #include "site_fixtures.h"
 
@@ -37,12 +41,13 @@ class SiteJobTest : public ::testing::Test {
     site->server().TakeReceivedRequests(0, std::chrono::milliseconds(50));
   }
 
-  DownloadSummary Run(RecordingWindow& window) {
-    return DownloadImages(window, {.runDirectory = runDirectory_.Path()});
+  DownloadSummary Run(RecordingWindow& window, DownloadSettings settings = {}) {
+    settings.runDirectory = runDirectory_.Path();
+    return DownloadImages(window, settings);
   }
-  DownloadSummary Run(const std::string& pasted) {
+  DownloadSummary Run(const std::string& pasted, DownloadSettings settings = {}) {
     RecordingWindow window(pasted);
-    const DownloadSummary summary = Run(window);
+    const DownloadSummary summary = Run(window, std::move(settings));
     const std::vector<std::string> log = window.StatusLog();
     lastStatus_ = log.empty() ? "" : log.back();
     return summary;
@@ -111,6 +116,10 @@ TEST_F(SiteJobTest, EveryPastedFormSavesTheNotesPictures) {
        "https://www.xiaohongshu.com/discovery/item/" + std::string(apptest::kPictureNoteId)},
       {"profile path", "https://www.xiaohongshu.com/user/profile/5f0000000000000001c0ffee/" +
                            std::string(apptest::kPictureNoteId) + "?xsec_token=A"},
+      {"xhslink.cn /a/, http", apptest::ShortLinksOnCn()[0]},
+      {"xhslink.cn /m/, https, in a share text", apptest::ShareText(apptest::ShortLinksOnCn()[1])},
+      {"xhslink.cn /o/, http", apptest::ShortLinksOnCn()[2]},
+      {"xhslink.cn bare code, https", apptest::ShortLinksOnCn()[3]},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
@@ -330,6 +339,324 @@ TEST_F(SiteJobTest, ABigFileShowsItsShareReceived) {
   EXPECT_LE(shares.back(), 100);
   EXPECT_LE(static_cast<double>(shares.size()), seconds * 10 + 1);
   EXPECT_EQ(window.StatusLog().back(), "1:下载完毕");
+}
+
+// A window that records the progress the job reports, item by item.
+class ProgressWindow : public RecordingWindow {
+ public:
+  using RecordingWindow::RecordingWindow;
+  void ShowProgress(const Progress& progress) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (progress.bytes == 0) started_.push_back(progress.item * 100 + progress.items);
+  }
+  // item * 100 + items of each item reported with no bytes yet, sorted, each once.
+  std::vector<int> Started() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<int> started = started_;
+    std::sort(started.begin(), started.end());
+    started.erase(std::unique(started.begin(), started.end()), started.end());
+    return started;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<int> started_;
+};
+
+// The user's own agent goes with every request to the site, page and media alike; each item's
+// start is reported.
+TEST_F(SiteJobTest, TheUsersAgentGoesWithEveryRequestToTheSite) {
+  ProgressWindow window(apptest::NoteAddress("www.xiaohongshu.com", apptest::kPictureNoteId));
+  const DownloadSummary summary =
+      DownloadImages(window, {.runDirectory = runDirectory_.Path(),
+                              .userAgent = "Mozilla/5.0 (X11; Linux) Firefox/140.0"});
+  ASSERT_EQ(summary.saved, 3);
+  const auto requests = site->server().TakeReceivedRequests(6);
+  ASSERT_GE(requests.size(), 6u);
+  for (const auto& request : requests) {
+    SCOPED_TRACE(request.Header("host") + request.target);
+    EXPECT_EQ(request.Header("user-agent"), "Mozilla/5.0 (X11; Linux) Firefox/140.0");
+  }
+  EXPECT_EQ(window.Started(), (std::vector<int>{103, 203, 303}));
+}
+
+// The request log's media requests: those to the site's media hosts (the page's own hosts and
+// the short links' are the page fetch's).
+bool IsMediaRequest(const qt::ReceivedRequest& request) {
+  const std::string host = request.Header("host");
+  for (const char* pageHost :
+       {"www.xiaohongshu.com", "www.rednote.com", "xhslink.com", "xhslink.cn"}) {
+    if (host == pageHost) return false;
+  }
+  return true;
+}
+
+// Expects every media request over https: none on the plain port.
+void ExpectMediaOverHttpsOnly(const std::vector<qt::ReceivedRequest>& requests) {
+  size_t media = 0;
+  for (const auto& request : requests) {
+    if (!IsMediaRequest(request)) continue;
+    ++media;
+    EXPECT_EQ(request.scheme, "https") << request.Header("host") << request.target;
+  }
+  EXPECT_GT(media, 0u);
+}
+
+// Today's picture note: originals of every folder (spectrum/, and the bare token) from
+// ci.xiaohongshu.com, the display address where the original is refused (notes_uhdr/), the live
+// clip beside its own picture; the page names them all with http://, and every one is fetched
+// over https.
+TEST_F(SiteJobTest, OriginalsOfEveryFolderAndEveryMediumOverHttps) {
+  const apptest::ServedNotes2026& files = apptest::Notes2026Files();
+  const DownloadSummary summary =
+      Run(apptest::NoteAddress("www.xiaohongshu.com", apptest::kPicture2026NoteId));
+  EXPECT_EQ(summary.found, 3);
+  EXPECT_EQ(summary.saved, 3);
+  EXPECT_EQ(summary.motionsFailed, 0);
+  EXPECT_EQ(lastStatus_, "1:下载完毕");
+  const std::map<std::string, std::string> saved = SavedByExtension();
+  const std::map<std::string, std::string> expected = {{".jpg", files.pictureOriginal1},
+                                                       {".webp", files.pictureDisplay2},
+                                                       {".mp4", files.pictureMotion2},
+                                                       {".heic", files.pictureOriginal3}};
+  ASSERT_EQ(saved.size(), expected.size());
+  for (const auto& [extension, bytes] : expected) {
+    SCOPED_TRACE(extension);
+    ASSERT_EQ(saved.count(extension), 1u);
+    EXPECT_TRUE(saved.at(extension) == bytes);
+  }
+  // In the note's order, the clip under its own picture's name.
+  std::vector<std::string> order;
+  for (const std::filesystem::path& file : summary.files) order.push_back(file.extension());
+  EXPECT_EQ(order, (std::vector<std::string>{".jpg", ".webp", ".mp4", ".heic"}));
+  ASSERT_EQ(summary.files.size(), 4u);
+  EXPECT_EQ(summary.files[1].stem(), summary.files[2].stem());
+
+  const auto requests = site->server().TakeReceivedRequests(6);
+  ExpectMediaOverHttpsOnly(requests);
+  std::set<std::string> asked;
+  for (const auto& request : requests) {
+    asked.insert(request.Header("host") + request.target + " " + std::to_string(request.status));
+  }
+  for (const char* original :
+       {"ci.xiaohongshu.com/spectrum/1040g3k031spec0000001g5o0aaaaaaaaaaaaaaa1 200",
+        "ci.xiaohongshu.com/notes_uhdr/1040g3r831uhdr0000002g5o0aaaaaaaaaaaaaaa2 404",
+        "ci.xiaohongshu.com/1040g2sg31bare0000003g5o0aaaaaaaaaaaaaaa3 200"}) {
+    EXPECT_EQ(asked.count(original), 1u) << original;
+  }
+}
+
+// The older served note too: its display addresses and its clip's are written http:// in the
+// page, and none goes over the plain port.
+TEST_F(SiteJobTest, NoMediumOfTheSiteGoesOverPlainHttp) {
+  for (const std::string& note :
+       {apptest::NoteAddress("www.xiaohongshu.com", apptest::kPictureNoteId),
+        apptest::NoteAddress("www.xiaohongshu.com", apptest::kVideoNoteId)}) {
+    SCOPED_TRACE(note);
+    std::filesystem::remove_all(folder_);
+    ASSERT_TRUE(MakeDirectory(folder_));
+    const DownloadSummary summary = Run(note);
+    EXPECT_EQ(ReasonName(summary.reason), "none");
+    ExpectMediaOverHttpsOnly(site->server().TakeReceivedRequests(2));
+  }
+}
+
+// A new video note without an original: its best stream (the highest, h266 at 2160), or its
+// best h264 when the settings prefer h264.
+TEST_F(SiteJobTest, AVideoNoteSavesItsBestStreamOrItsBestH264) {
+  const apptest::ServedNotes2026& files = apptest::Notes2026Files();
+  const struct {
+    const char* label;
+    StreamPreference preference;
+    const std::string& expected;
+    const char* stream;
+  } rows[] = {
+      {"best first", StreamPreference::kBestFirst, files.videoBest, "/559/"},
+      {"h264 first", StreamPreference::kH264First, files.videoBestH264, "/259/"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    std::filesystem::remove_all(folder_);
+    ASSERT_TRUE(MakeDirectory(folder_));
+    const DownloadSummary summary =
+        Run(apptest::NoteAddress("www.xiaohongshu.com", apptest::kVideo2026NoteId),
+            {.streamPreference = row.preference});
+    EXPECT_EQ(summary.noteType, "video");
+    EXPECT_EQ(summary.saved, 1);
+    const auto saved = SavedByExtension();
+    ASSERT_EQ(saved.count(".mp4"), 1u);
+    EXPECT_TRUE(saved.at(".mp4") == row.expected);
+    // The chosen stream is the first asked, over https, and no other is.
+    std::vector<std::string> videos;
+    for (const auto& request : site->server().TakeReceivedRequests(2)) {
+      if (request.Header("host") != "sns-video-hw.xhscdn.com") continue;
+      EXPECT_EQ(request.scheme, "https");
+      videos.push_back(request.target);
+    }
+    ASSERT_EQ(videos.size(), 1u);
+    EXPECT_NE(videos[0].find(row.stream), std::string::npos) << videos[0];
+  }
+}
+
+// A signed master whose time runs out while its file comes: the file goes on from its backup
+// where it stopped (a range with the master's validator), and comes out whole.
+TEST_F(SiteJobTest, AVideoGoesOnFromItsBackupWhenItsMasterExpires) {
+  const DownloadSummary summary =
+      Run(apptest::NoteAddress("www.xiaohongshu.com", apptest::kExpiringVideoNoteId));
+  EXPECT_EQ(summary.saved, 1);
+  EXPECT_EQ(lastStatus_, "1:下载完毕");
+  const auto saved = SavedByExtension();
+  ASSERT_EQ(saved.count(".mp4"), 1u);
+  EXPECT_TRUE(saved.at(".mp4") == apptest::Notes2026Files().expiringVideo);
+
+  std::vector<std::string> media;
+  for (const auto& request : site->server().TakeReceivedRequests(4)) {
+    if (!IsMediaRequest(request)) continue;
+    EXPECT_EQ(request.scheme, "https");
+    media.push_back(request.Header("host") + request.target.substr(0, request.target.find('?')) +
+                    " " + request.Header("range") + " " + std::to_string(request.status) +
+                    (request.Header("if-range").empty() ? "" : " if-range"));
+  }
+  const std::string cut = "bytes=" + std::to_string(apptest::kExpiringMasterCut) + "-";
+  EXPECT_EQ(media, (std::vector<std::string>{
+                       apptest::ExpiringMasterFile() + "  200",
+                       apptest::ExpiringMasterFile() + " " + cut + " 403 if-range",
+                       apptest::ExpiringBackupFile() + " " + cut + " 206 if-range",
+                   }));
+}
+
+// A short link that lands on the mobile page: the note is read from the mobile shape and saved.
+TEST_F(SiteJobTest, AShortLinkToTheMobilePageSavesTheNote) {
+  const apptest::ServedNotes2026& files = apptest::Notes2026Files();
+  const DownloadSummary summary = Run(apptest::ShareText(apptest::kMobileShortLink));
+  EXPECT_EQ(summary.noteId, apptest::kMobileNoteId);
+  EXPECT_EQ(summary.found, 2);
+  EXPECT_EQ(summary.saved, 2);
+  EXPECT_EQ(lastStatus_, "1:下载完毕");
+  const auto saved = SavedByExtension();
+  EXPECT_EQ(saved.size(), 3u);
+  ASSERT_EQ(saved.count(".jpg") + saved.count(".heic") + saved.count(".mp4"), 3u);
+  EXPECT_TRUE(saved.at(".jpg") == files.mobileOriginal1);
+  EXPECT_TRUE(saved.at(".heic") == files.mobileOriginal2);
+  EXPECT_TRUE(saved.at(".mp4") == files.mobileMotion2);
+  ExpectMediaOverHttpsOnly(site->server().TakeReceivedRequests(5));
+}
+
+// A rednote note with media on rednote's hosts: asked like a browser on rednote (its Referer),
+// over https; the originals from ci.xiaohongshu.com, the display where one is refused.
+TEST_F(SiteJobTest, ARednoteNoteWithMediaOnRednotesHosts) {
+  const apptest::ServedNotes2026& files = apptest::Notes2026Files();
+  const DownloadSummary summary =
+      Run(apptest::NoteAddress("www.rednote.com", apptest::kRednoteNoteId));
+  EXPECT_EQ(summary.saved, 2);
+  EXPECT_EQ(lastStatus_, "1:下载完毕");
+  const auto saved = SavedByExtension();
+  ASSERT_EQ(saved.size(), 2u);
+  ASSERT_EQ(saved.count(".jpg") + saved.count(".webp"), 2u);
+  EXPECT_TRUE(saved.at(".jpg") == files.rednoteOriginal1);
+  EXPECT_TRUE(saved.at(".webp") == files.rednoteDisplay2);
+
+  std::vector<std::string> media;
+  for (const auto& request : site->server().TakeReceivedRequests(4)) {
+    if (!IsMediaRequest(request)) continue;
+    SCOPED_TRACE(request.Header("host") + request.target);
+    EXPECT_EQ(request.scheme, "https");
+    EXPECT_EQ(request.Header("referer"), "https://www.rednote.com/");
+    EXPECT_EQ(request.Header("user-agent"), kBrowserUserAgent);
+    EXPECT_EQ(request.Header("sec-ch-ua-platform"), "\"Windows\"");
+    media.push_back(request.Header("host") + " " + std::to_string(request.status));
+  }
+  std::sort(media.begin(), media.end());
+  EXPECT_EQ(media, (std::vector<std::string>{"ci.xiaohongshu.com 200", "ci.xiaohongshu.com 404",
+                                             "i10.rednotecdn.com 200"}));
+}
+
+// Each of the site's answers on the way to the note or on its page is told by its own status
+// and reason; nothing is saved, and no medium is asked for (a placeholder least of all).
+TEST_F(SiteJobTest, EachOfTheSitesAnswersIsNamed) {
+  for (const apptest::ServedAnswer& answer : apptest::ServedSiteAnswers()) {
+    SCOPED_TRACE(answer.label);
+    const DownloadSummary summary = Run(answer.pasted);
+    EXPECT_EQ(lastStatus_, std::string("1:") + answer.status);
+    EXPECT_EQ(ReasonName(summary.reason), std::string_view(answer.reason));
+    EXPECT_EQ(summary.saved, 0);
+    EXPECT_TRUE(FileContents(folder_).empty());
+    for (const auto& request : site->server().TakeReceivedRequests(1, std::chrono::seconds(1))) {
+      EXPECT_FALSE(IsMediaRequest(request)) << request.Header("host") << request.target;
+    }
+  }
+}
+
+// A short link that cannot be fetched reads as what failed, not as a bad link: the connection
+// closed without an answer (network), or no answer within the timeout (timeout).
+TEST_F(SiteJobTest, AShortLinkThatCannotBeFetchedIsNoBadLink) {
+  const struct {
+    const char* label;
+    std::string pasted;
+    const char* reason;
+  } rows[] = {
+      {"closed without an answer", apptest::ShareText(apptest::kUnansweredShortLink), "network"},
+      {"no answer in time", apptest::kSilentShortLink, "timeout"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    const DownloadSummary summary = Run(row.pasted, {.timeoutSeconds = 2});
+    EXPECT_EQ(ReasonName(summary.reason), std::string_view(row.reason));
+    EXPECT_NE(lastStatus_, "1:短链接无效");
+    // The page fetch's own numbered message.
+    EXPECT_TRUE(lastStatus_.size() > 5 && lastStatus_[2] == '7') << lastStatus_;
+    EXPECT_FALSE(summary.pageFetched);
+    EXPECT_TRUE(FileContents(folder_).empty());
+  }
+}
+
+// The agent the user gives goes with every request to the site, and the browser's other lines
+// follow it: a Chromium agent's own brands and system, none for Firefox. The cookie goes with
+// the short link and the page.
+TEST_F(SiteJobTest, TheUsersAgentAndCookieGoWithTheSitesRequests) {
+  const std::string edge =
+      "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 (KHTML, like Gecko) "
+      "Chrome/141.0.0.0 Safari/537.36 Edg/141.0.3537.57";
+  const std::string firefox =
+      "Mozilla/5.0 (X11; Linux x86_64; rv:145.0) Gecko/20100101 Firefox/145.0";
+  const struct {
+    const char* label;
+    std::string agent;  // empty: the built-in one
+    std::string sentAgent;
+    std::string brands;  // empty: no client hints
+    std::string platform;
+  } rows[] = {
+      {"the built-in agent", "", std::string(kBrowserUserAgent),
+       "\"Chromium\";v=\"142\", \"Google Chrome\";v=\"142\", \"Not_A Brand\";v=\"99\"",
+       "\"Windows\""},
+      {"Edge on macOS", edge, edge,
+       "\"Chromium\";v=\"141\", \"Microsoft Edge\";v=\"141\", \"Not_A Brand\";v=\"99\"",
+       "\"macOS\""},
+      {"Firefox", firefox, firefox, "", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    std::filesystem::remove_all(folder_);
+    ASSERT_TRUE(MakeDirectory(folder_));
+    const DownloadSummary summary =
+        Run(apptest::ShareText(apptest::ShortLinksOnCn()[1]),
+            {.cookies = Text("web_session=0123abcd; a1=x"), .userAgent = row.agent});
+    EXPECT_EQ(summary.saved, 3);
+    const auto requests = site->server().TakeReceivedRequests(7);
+    ASSERT_GE(requests.size(), 7u);
+    EXPECT_EQ(requests[0].Header("host"), "xhslink.cn");
+    EXPECT_EQ(requests[1].Header("host"), "www.xiaohongshu.com");
+    for (const auto& request : requests) {
+      SCOPED_TRACE(request.Header("host") + request.target);
+      EXPECT_EQ(request.Header("user-agent"), row.sentAgent);
+      EXPECT_EQ(request.Header("sec-ch-ua"), row.brands);
+      EXPECT_EQ(request.Header("sec-ch-ua-platform"), row.platform);
+      EXPECT_EQ(request.Header("sec-ch-ua-mobile"), row.brands.empty() ? "" : "?0");
+      if (!IsMediaRequest(request)) {
+        EXPECT_EQ(request.Header("cookie"), "web_session=0123abcd; a1=x");
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -27,6 +27,12 @@ TEST(StatusTextsTest, SayWhatTheJobIsDoingInFewWords) {
       {StatusNoPictures(), "未找到图片"},
       {StatusNoteMissing(), "笔记不存在或不可见"},
       {StatusVerificationNeeded(), "需要验证，请稍后再试"},
+      {StatusLoginRequired(), "需要登录(请设置 Cookie)"},
+      {StatusNoteNotViewable(), "笔记暂时无法浏览"},
+      {StatusIpBlocked(), "IP 被限制，请稍后再试"},
+      {StatusTooFrequent(), "访问太频繁，请稍后再试"},
+      {StatusAccountAbnormal(), "账号异常"},
+      {StatusLinkExpired(), "链接已失效，请重新复制"},
       {StatusShortLinkInvalid(), "短链接无效"},
       {StatusDiskFull(), "磁盘已满"},
       {StatusFolderNotWritable(), "无法写入图片文件夹"},
@@ -60,6 +66,41 @@ TEST(StatusTextsTest, SayWhatTheJobIsDoingInFewWords) {
   EXPECT_EQ(StatusDone().View().substr(0, 2), "\xCF\xC2");
 }
 
+// Each of the site's answers has its own words in part 1, whichever way the job meets it; other
+// reasons have none of these.
+TEST(StatusTextsTest, EachOfTheSitesAnswersHasItsOwnWords) {
+  const struct {
+    JobReason reason;
+    const char* expected;
+  } rows[] = {
+      {JobReason::kVerification, "需要验证，请稍后再试"},
+      {JobReason::kLoginRequired, "需要登录(请设置 Cookie)"},
+      {JobReason::kNoteNotViewable, "笔记暂时无法浏览"},
+      {JobReason::kIpBlocked, "IP 被限制，请稍后再试"},
+      {JobReason::kTooFrequent, "访问太频繁，请稍后再试"},
+      {JobReason::kAccountAbnormal, "账号异常"},
+      {JobReason::kLinkExpired, "链接已失效，请重新复制"},
+      {JobReason::kNoteMissing, "笔记不存在或不可见"},
+      {JobReason::kBadShortLink, "短链接无效"},
+      {JobReason::kNone, ""},
+      {JobReason::kNetwork, ""},
+      {JobReason::kHttpStatus, ""},
+      {JobReason::kItemsFailed, ""},
+  };
+  std::set<std::string> texts;
+  size_t answers = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(ReasonName(row.reason));
+    EXPECT_EQ(Utf8(SiteAnswerStatus(row.reason)), row.expected);
+    if (*row.expected == '\0') continue;
+    ++answers;
+    texts.insert(row.expected);
+    // A page the site refused shows the answer, not the status that carried it.
+    EXPECT_EQ(Utf8(PageFailureStatus({.failure = row.reason, .statusCode = 302})), row.expected);
+  }
+  EXPECT_EQ(texts.size(), answers);  // no two answers share their words
+}
+
 TEST(StatusTextsTest, SamplesHoldEveryNumberedMessageOfThePageFetchAsItIs) {
   std::set<std::string> numbered, own;
   for (const StatusTextSample& sample : StatusTextSamples()) {
@@ -74,7 +115,9 @@ TEST(StatusTextsTest, SamplesHoldEveryNumberedMessageOfThePageFetchAsItIs) {
   EXPECT_EQ(numbered, expected);
   // The widest of the job's own texts are among the rest.
   for (const Text& text : {StatusDownloadingShare(9999, 9999, 100), StatusCounts(9999, 9999),
-                           StatusMotionsFailed(9999), StatusVerificationNeeded()}) {
+                           StatusMotionsFailed(9999), StatusVerificationNeeded(),
+                           StatusLoginRequired(), StatusNoteNotViewable(), StatusIpBlocked(),
+                           StatusTooFrequent(), StatusAccountAbnormal(), StatusLinkExpired()}) {
     EXPECT_TRUE(own.count(std::string(text.View()))) << Utf8(text);
   }
 }

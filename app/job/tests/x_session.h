@@ -61,6 +61,9 @@ class Child {
     return pid_ > 0;
   }
 
+  // The child's process id; -1 when none runs.
+  pid_t Pid() const { return pid_; }
+
   // The exit status once the child has ended within limit; -1 while it still runs.
   int WaitForExit(std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <QMetaObject>
-
 #include "ui_thread_calls_waker.h"
 
 namespace quorvane {
@@ -35,10 +33,10 @@ bool UiThreadCalls::Run(const std::function<void()>& call) {
   Request request{&call};
   std::unique_lock lock(mutex_);
   if (closed_) return false;
+  // Under the mutex, so Close() cannot delete the waker meanwhile. The wake-up carries no data:
+  // the request travels through queue_.
+  if (!waker_->Wake()) return false;
   queue_.push_back(&request);
-  // Under the mutex, so Close() cannot delete the waker meanwhile. The queued call carries no
-  // data: the request travels through queue_.
-  QMetaObject::invokeMethod(waker_, "Wake", Qt::QueuedConnection);
   settled_.wait(lock,
                 [&] { return request.stage == Stage::kDone || request.stage == Stage::kDropped; });
   return request.stage == Stage::kDone;

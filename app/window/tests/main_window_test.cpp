@@ -27,12 +27,12 @@
 #include <gtest/gtest.h>
 
 #include "job_fixtures.h"
-#include "quorvane/window/fatal_message_box.h"
 #include "quorvane/job/image_files.h"
-#include "quorvane/window/main_window.h"
-#include "quorvane/window/qt_text.h"
 #include "quorvane/testing/test_servers.h"
 #include "quorvane/text/fatal_error.h"
+#include "quorvane/window/fatal_message_box.h"
+#include "quorvane/window/main_window.h"
+#include "quorvane/window/qt_text.h"
 
 namespace quorvane {
 namespace {
@@ -96,6 +96,7 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignedPlaces) {
       {"edit box", window.EditBox(), QRect(24, 24, 296, 32), ""},
       {"清空", window.ClearButton(), QRect(324, 24, 80, 32), "清空"},
       {"确定", window.OkButton(), QRect(407, 24, 80, 32), "确定"},
+      {"设置", window.SettingsButton(), QRect(407, 60, 80, 28), "设置"},
       {"status bar", window.StatusBar(), QRect(0, 94, 497, 24), ""},
       // Parts, in the status bar's own coordinates: 150, 150 and the rest.
       {"part 0", window.StatusPart(0), QRect(0, 0, 150, 24), "下载状态："},
@@ -164,6 +165,7 @@ TEST_F(MainWindowTest, EscapeClosesFromEveryControl) {
       {"edit box", [](MainWindow& w) -> QWidget* { return w.EditBox(); }},
       {"清空", [](MainWindow& w) -> QWidget* { return w.ClearButton(); }},
       {"确定", [](MainWindow& w) -> QWidget* { return w.OkButton(); }},
+      {"设置", [](MainWindow& w) -> QWidget* { return w.SettingsButton(); }},
       {"window", [](MainWindow& w) -> QWidget* { return &w; }},
   };
   for (const Row& row : rows) {
@@ -371,8 +373,12 @@ TEST_F(MainWindowTest, CutsATooWideStatusTextAndGivesItWholeInTheTooltip) {
   }
 }
 
+// From its first paint on: reading the pictures does not hold up the window's first look.
 TEST_F(MainWindowTest, CarriesTheToolsIconInEverySizeDrawn) {
   MainWindow window(runDirectory_.Path());
+  window.ShowCentred();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !window.windowIcon().isNull(); }));
   const QIcon icon = window.windowIcon();
   ASSERT_FALSE(icon.isNull());
   for (const int size : {16, 24, 32, 48, 64, 128, 256}) {

@@ -12,6 +12,7 @@
 
 #include "job_fixtures.h"
 #include "quorvane/job/image_files.h"
+#include "quorvane/settings/settings.h"
 #include "quorvane/testing/test_servers.h"
 #include "site_fixtures.h"
 #include "x_session.h"
@@ -47,17 +48,24 @@ qt::SiteEnvironment* const site =
     }));
 
 // The program copied into a directory of the test's own, so its picture folder is there too,
-// run on a fresh virtual display.
+// run on a fresh virtual display, with a settings folder of its own (empty unless a test writes
+// the settings file).
 class ProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { StartProgram({}); }
+
+  void StartProgram(std::vector<std::string> environment) {
     ASSERT_TRUE(fs::copy_file(QUORVANE_PROGRAM, program_));
-    // The window's library goes beside the copy, as in a portable copy of the program.
+    // The program's libraries go beside the copy, as in a portable copy of the program.
     ASSERT_TRUE(
         fs::copy_file(QUORVANE_WINDOW_LIBRARY,
                       program_.parent_path() / fs::path(QUORVANE_WINDOW_LIBRARY).filename()));
+    ASSERT_TRUE(fs::copy_file(QUORVANE_CORE_LIBRARY,
+                              program_.parent_path() / fs::path(QUORVANE_CORE_LIBRARY).filename()));
     ASSERT_TRUE(display_.Start()) << "Xvfb did not start";
-    environment_ = EnvironmentWith({"DISPLAY=" + display_.Name(), "QT_QPA_PLATFORM=xcb"});
+    environment.insert(environment.end(), {"DISPLAY=" + display_.Name(), "QT_QPA_PLATFORM=xcb",
+                                           "XDG_CONFIG_HOME=" + ConfigFolder().string()});
+    environment_ = EnvironmentWith(environment);
     ASSERT_TRUE(quorvane_.Start({program_.string()}, environment_, "/"));
     bool ok = false;
     const std::string found = RunCommand(
@@ -83,6 +91,8 @@ class ProgramTest : public ::testing::Test {
     XDoTool({"type", "--delay", "5", address});
     Click(447, 40);  // 确定
   }
+
+  fs::path ConfigFolder() const { return fs::path(runDirectory_.Path()) / "config"; }
 
   qt::TempDirectory runDirectory_{"quorvane-program"};
   const fs::path program_ = fs::path(runDirectory_.Path()) / "quorvane";
@@ -126,6 +136,36 @@ TEST_F(ProgramTest, SavesThePicturesOfATypedAddressAndEndsOnEscape) {
 
   XDoTool({"key", "Escape"});
   EXPECT_EQ(quorvane_.WaitForExit(10s), 0) << "the program did not end on Esc";
+}
+
+// The files a process has mapped, from /proc/<pid>/maps.
+std::string MappedFiles(pid_t pid) {
+  return qt::ReadWholeFile("/proc/" + std::to_string(pid) + "/maps");
+}
+
+// The window opens without the HTTP library and the libraries that come with it (its start
+// would wait for them); the job and they come with the first job, which they then serve.
+TEST_F(ProgramTest, LoadsTheJobAtItsFirstJob) {
+  const std::string before = MappedFiles(quorvane_.Pid());
+  EXPECT_NE(before.find("libquorvane_window.so"), std::string::npos);
+  EXPECT_NE(before.find("libQt6Widgets"), std::string::npos);
+  for (const char* library : {"libquorvane_core.so", "libcurl", "libssl", "libcrypto"}) {
+    EXPECT_EQ(before.find(library), std::string::npos) << library;
+  }
+  const std::string host = "//127.0.0.1:" + std::to_string(nginx->server().HttpPort());
+  ASSERT_TRUE(nginx->server().WriteFile(
+      "one.html", apptest::NotePage({apptest::PictureElement(host + "/p/3.jpg")})));
+  TypeAddressAndClickOk(nginx->server().HttpUrl("/one.html"));
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (apptest::FileNames(folder_).empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(apptest::FileContents(folder_).size(), 1u);
+  const std::string after = MappedFiles(quorvane_.Pid());
+  EXPECT_NE(after.find("libquorvane_core.so"), std::string::npos);
+  EXPECT_NE(after.find("libcurl"), std::string::npos);
+  XDoTool({"key", "Escape"});
+  EXPECT_EQ(quorvane_.WaitForExit(10s), 0);
 }
 
 // Closing the window while a picture is still arriving ends the program at once and leaves
@@ -191,6 +231,47 @@ TEST_F(ProgramTest, ClosedMidVideoLeavesNoFile) {
     videoAsked = videoAsked || request.target == "/slow/video.mp4";
   }
   EXPECT_TRUE(videoAsked);
+}
+
+// The program with the settings the window keeps and an English locale: the settings file's
+// cookie goes with the page fetch, the pictures go into its folder, and the window is English
+// (photographed into the build folder as program-en.png).
+class ProgramSettingsTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    Settings settings;
+    settings.cookie = "web_session=0400secret698e";
+    settings.folder = chosen_.string();
+    ASSERT_TRUE(WriteSettingsFile(SettingsFilePath(ConfigFolder().string(), ""), settings));
+    StartProgram({"LANG=en_US.UTF-8", "LC_ALL=", "LC_MESSAGES="});
+  }
+  const fs::path chosen_ = fs::path(runDirectory_.Path()) / "chosen";
+};
+
+TEST_F(ProgramSettingsTest, UsesTheSettingsFileAndSpeaksEnglish) {
+  site->server().TakeReceivedRequests(0, 50ms);
+  TypeAddressAndClickOk(apptest::NoteAddress("www.xiaohongshu.com", apptest::kPictureNoteId));
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (apptest::FileNames(chosen_).size() < 4 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(apptest::FileNames(chosen_).size(), 4u);
+  EXPECT_TRUE(apptest::FileNames(folder_).empty());  // nothing beside the program
+  bool pageSeen = false;
+  for (const auto& request : site->server().TakeReceivedRequests(5, 10s)) {
+    if (!request.target.starts_with("/explore/")) continue;
+    pageSeen = true;
+    EXPECT_EQ(request.Header("cookie"), "web_session=0400secret698e");
+  }
+  EXPECT_TRUE(pageSeen);
+  std::this_thread::sleep_for(300ms);  // painted
+  bool ok = false;
+  RunCommand(
+      {"import", "-window", "root", std::string(QUORVANE_SCREENSHOT_DIR) + "/program-en.png"},
+      environment_, &ok);
+  EXPECT_TRUE(ok);
+  XDoTool({"key", "Escape"});
+  EXPECT_EQ(quorvane_.WaitForExit(10s), 0);
 }
 
 }  // namespace

@@ -29,9 +29,17 @@ std::vector<VideoStream> OrderedStreams(const std::vector<VideoStream>& streams,
 std::vector<std::string> StreamAddressesInOrder(const std::vector<VideoStream>& streams,
                                                 StreamPreference preference);
 
-// The addresses to try for a video note, in order: the original from video.originVideoKey
-// (OriginalVideoAddress) when it gives one, then StreamAddressesInOrder(video.streams, …);
-// repeats left out. Empty when the note names no video file.
+// The video files to try for a video note, in order, each as its copies (addresses of the same
+// bytes, the first to try first): the original from video.originVideoKey (OriginalVideoAddress)
+// alone, then each stream of OrderedStreams as its masterUrl followed by its backupUrls. Empty
+// addresses and those of a file before are left out; a file left without any is not listed.
+std::vector<std::vector<std::string>> VideoFilesToTry(const NoteVideo& video,
+                                                      StreamPreference preference);
+
+// The addresses to try for a video note, in order (VideoFilesToTry's copies one after another): the
+// original from video.originVideoKey (OriginalVideoAddress) when it gives one, then
+// StreamAddressesInOrder(video.streams, …); repeats left out. Empty when the note names no video
+// file.
 std::vector<std::string> VideoAddressesToTry(const NoteVideo& video, StreamPreference preference);
 
 }  // namespace quorvane

@@ -36,6 +36,8 @@ struct SiteConfig {
   std::vector<std::string> hosts;
   // Directives of a host's own server block (locations, return, ...), by host name.
   std::map<std::string, std::string> hostDirectives;
+  // Lower-case request header names logged beyond NginxServer::kLoggedHeaders.
+  std::vector<std::string> extraLoggedHeaders;
 };
 
 // The server and the mapping, for programs outside GoogleTest (benchmarks).

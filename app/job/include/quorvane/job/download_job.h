@@ -5,18 +5,21 @@
 //   "正在获取页面..."                  while the page is fetched
 //   "正在下载..." / "正在下载... i/n"  while the items are fetched ("... i/n p%" for a big file)
 //   "下载完毕", or the counts of what failed, at the end
-//   why nothing could be saved otherwise (no pictures, a missing note, the site's verification,
-//   a dead short link, the page fetch's failure, a full disk or an unwritable folder).
+//   why nothing could be saved otherwise (no pictures, one of the site's answers read by its
+//   codes, a dead short link, the page fetch's failure, a full disk or an unwritable folder).
 // The outcome is also typed: DownloadSummary::reason (job_outcome.h), from which the final
 // status text is made.
 //
 // Two ways to a note's pictures, on one fetched page:
 //   - picture elements (the page layout the tool was first made for): each picture fetched
 //     whole in memory by the picture fetch, one after another;
-//   - otherwise the page's state script (today's note pages): each picture at original quality
-//     (the page's display address when the original is refused), a live photo's motion beside
-//     it, a video note's video; streamed into the folder, up to three at once over kept-open
-//     connections, with the browser's header lines and the page's origin as Referer.
+//   - otherwise the page's state script (today's note pages, desktop or mobile): each picture at
+//     original quality (the page's display address when the original is refused), a live photo's
+//     motion beside it, a video note's video (its streams in the settings' preference, a master
+//     that stops answering continued from its backups); streamed into the folder, up to three at
+//     once over kept-open connections, with the browser's header lines (the settings' agent) and
+//     the page's origin as Referer, over https on the site's media hosts. A page that is one of
+//     the site's answers (a failure state, placeholder pictures, its generic page) saves nothing.
 // Addresses on the site's hosts are fetched with a browser's header lines and the job follows
 // their redirects itself, to see where they lead; any other address is fetched as it is.
 // An item is saved only when it came whole with a 2xx status and is not empty, under a name no
@@ -69,6 +72,7 @@
 #include "quorvane/job/note_saving.h"
 #include "quorvane/job/saved_record.h"
 #include "quorvane/job/status_texts.h"
+#include "quorvane/site/video_choice.h"
 #include "quorvane/text/text.h"
 
 namespace quorvane {
@@ -90,8 +94,14 @@ struct DownloadSettings {
   // The page fetch's proxy list (its own syntax, "host:port"); empty: no proxy. Today's
   // pictures and videos go through the proxy the list gives for their scheme.
   Text proxy{};
-  // Cookies for the site's pages ("a=1; b=2"); empty: none.
+  // Cookies for the site's pages and short links ("a=1; b=2"); empty: none.
   Text cookies{};
+  // The agent the site's pages, short links and media are asked with (ASCII); empty, or one
+  // that cannot go on a header line (IsUsableUserAgent): the built-in browser's. The browser
+  // header lines around it follow it (browser_headers.h).
+  std::string userAgent{};
+  // Which of a video note's streams is tried first (video_choice.h).
+  StreamPreference streamPreference = StreamPreference::kBestFirst;
   // The page fetch's limits in seconds; 0 or less: 30. Also the inactivity limit of downloads.
   int32_t timeoutSeconds = 0;
   // Items fetched at once on the state path (the site limits clients that open many).
@@ -141,6 +151,12 @@ struct DownloadSummary {
   std::vector<JobWarning> warnings;
   Text status;  // the last text set in part 1
 };
+
+// Whether the job saved the whole note: a page was read, it had items, and every item (and
+// every live photo's motion) was saved with no file error (the outcome's reason is kNone).
+inline bool EveryItemSaved(const DownloadSummary& summary) {
+  return summary.reason == JobReason::kNone;
+}
 
 DownloadSummary DownloadImages(JobWindow& window, const DownloadSettings& settings = {});
 

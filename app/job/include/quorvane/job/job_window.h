@@ -18,7 +18,8 @@ class JobWindow {
   virtual void SetStatusPart(int32_t index, const Text& text) = 0;
 
   // How the downloads stand, for a front end that shows more than the status text (a progress
-  // bar). Called often from the job's download threads; the default ignores it.
+  // bar). Called as each item starts (bytes 0) and often while it arrives, from the job's
+  // download threads; the default ignores it.
   struct Progress {
     int32_t item = 0;         // 1-based index of the item being fetched
     int32_t items = 0;        // items of the note

@@ -1,7 +1,13 @@
 // The note's page, fetched for the job: what was pasted read as the site's address, the site's
-// pages fetched with a browser's header lines and their redirects followed here (to see where
-// they lead: a short link to its note, a note to the verification page or the home page), any
-// other address fetched as it is by the page fetch, which follows its redirects itself.
+// pages fetched with a browser's header lines (the settings' agent, and the cookie) and their
+// redirects followed here (to see where they lead: a short link to its note, a note to the
+// verification page, the login, an error page or the home page), any other address fetched as
+// it is by the page fetch, which follows its redirects itself.
+//
+// Each answer on the way is read for the site's signals by its codes (ClassifySiteAnswer of
+// quorvane/site/site_signal.h: its status, header lines, the redirect's Location and the page of
+// an answer that is no success); the first signal ends the fetch with its reason. A 2xx page's
+// own signals (its state, placeholders) are read by the job, which reads the state anyway.
 //
 // The result is typed: why the page cannot be read (a JobReason), the page fetch's failed step
 // and the status code, the address after the redirects, the bytes and the page text. The status
@@ -21,8 +27,10 @@ namespace quorvane {
 struct DownloadSettings;
 
 struct NotePage {
-  // kNone when a page arrived to be read; otherwise one of bad_address .. setup (the fetch
-  // failed), verification, bad_short_link, note_missing or http_status.
+  // kNone when a page arrived to be read; otherwise one of bad_address .. setup (a fetch on the
+  // way failed: for a short link too, whose link then is not known to be bad), one of the
+  // site's answers (verification .. note_missing), bad_short_link (the short link's host
+  // answered with no way to a note) or http_status.
   JobReason failure = JobReason::kNone;
   // The page fetch's failed step (its numbered message); kNone when the fetch itself went
   // well, also when the site or the status made the page unusable.

@@ -29,9 +29,18 @@ Text StatusDone();  // "下载完毕": every picture saved
 Text StatusCounts(int32_t saved, int32_t failed);
 // "下载完毕，实况失败 N": every picture saved, but N live-photo motions were not.
 Text StatusMotionsFailed(int32_t count);
-Text StatusNoPictures();          // "未找到图片"
+Text StatusNoPictures();  // "未找到图片"
+// The site's answers (job_outcome.h), each in its own words; the user's next step is in them
+// where there is one. The login text's parentheses are ASCII: with full-width ones it is wider
+// than part 1 at the default font.
 Text StatusNoteMissing();         // "笔记不存在或不可见"
 Text StatusVerificationNeeded();  // "需要验证，请稍后再试"
+Text StatusLoginRequired();       // "需要登录(请设置 Cookie)"
+Text StatusNoteNotViewable();     // "笔记暂时无法浏览"
+Text StatusIpBlocked();           // "IP 被限制，请稍后再试"
+Text StatusTooFrequent();         // "访问太频繁，请稍后再试"
+Text StatusAccountAbnormal();     // "账号异常"
+Text StatusLinkExpired();         // "链接已失效，请重新复制"
 Text StatusShortLinkInvalid();    // "短链接无效"
 Text StatusDiskFull();            // "磁盘已满"
 Text StatusFolderNotWritable();   // "无法写入图片文件夹"
@@ -42,11 +51,14 @@ Text StatusNoChosenItems();  // "笔记中没有所选的项": none of the note'
 //   file_times_not_set      "文件时间无法设置"
 Text WarningStatus(WarningKind kind);
 
+// The text of one of the site's answers (verification .. note_missing of job_outcome.h, and
+// bad_short_link); the empty text for any other reason.
+Text SiteAnswerStatus(JobReason reason);
+
 // What part 1 shows when the page cannot be read (page.failure is not kNone; the empty text
-// when it is): the site's refusals in the job's words (note_missing, verification,
-// bad_short_link); a failed step of the page fetch as its numbered message ("712 服务器未响应!");
-// otherwise a status that is no success as "获取失败：" + its code ("获取失败：404"), and
-// "获取失败" when there is not even that.
+// when it is): the site's answers in the job's words (SiteAnswerStatus); a failed step of the page
+// fetch as its numbered message ("712 服务器未响应!"); otherwise a status that is no success as
+// "获取失败：" + its code ("获取失败：404"), and "获取失败" when there is not even that.
 Text PageFailureStatus(const NotePage& page);
 
 // What part 1 shows at the end of a job whose page was read (or that was skipped), for the

@@ -1,7 +1,8 @@
 // UiThreadCalls: runs a function on the UI thread and waits for it, from any thread; on the UI
 // thread itself the function runs at once (no self-deadlock). Requests are handed over under a
-// mutex of ours and the UI thread is woken by a queued call that carries no data, so every
-// hand-over is visible to ThreadSanitizer.
+// mutex of ours and the UI thread is woken through an eventfd that carries no data, so every
+// hand-over is visible to ThreadSanitizer and a calling thread touches nothing of Qt's. A call
+// that cannot wake the UI thread (no eventfd could be had) is refused.
 //
 // Close() (UI thread, when the window goes away) refuses later calls and releases callers whose
 // request has not started, so no worker waits forever on a window that is gone. A request
