@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
 
+#include "charset_labels.h"
 #include "test_support.h"
 
 namespace quorvane {
@@ -283,6 +288,19 @@ TEST(Utf8Test, ToUtf8) {
 
 // ---- DecodeCharset ----
 
+// Whether this system can read the set the label names. ICU reads every set of the label
+// table; Windows those it has a code page for (not ISO-8859-10 and ISO-8859-14, and wine lacks
+// GB18030 and ISO-2022-JP too), and DecodeCharset gives no value for the others.
+bool SystemReadsCharset(std::string_view label) {
+#if defined(_WIN32)
+  const std::optional<unsigned> codePage = CodePageForCharsetLabel(label);
+  return codePage && (*codePage == CP_UTF8 || *codePage == 1200 || *codePage == 1201 ||
+                      IsValidCodePage(*codePage));
+#else
+  return ConverterForCharsetLabel(label).has_value();
+#endif
+}
+
 TEST(DecodeCharsetTest, KnownSets) {
   const struct {
     const char* name;
@@ -354,6 +372,10 @@ TEST(DecodeCharsetTest, OtherChineseLabels) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
     const std::optional<Text> decoded = DecodeCharset(row.bytes, row.label);
+    if (!SystemReadsCharset(row.label)) {
+      EXPECT_FALSE(decoded.has_value());
+      continue;
+    }
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(Hex(decoded->View()), Hex(row.gbk));
   }
@@ -426,6 +448,10 @@ TEST(DecodeCharsetTest, BrowserLabels) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
     const std::optional<Text> decoded = DecodeCharset(row.bytes, row.label);
+    if (!SystemReadsCharset(row.label)) {
+      EXPECT_FALSE(decoded.has_value());
+      continue;
+    }
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(Hex(decoded->View()), Hex(row.gbk));
   }
