@@ -1,17 +1,12 @@
 // The HTTP transport on libcurl: one easy handle per exchange, redirects followed here rather
 // than by libcurl, so that the first request's target goes exactly as given, the policy on
 // schemes and methods is ours and only the final response's header block is kept.
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -53,13 +48,6 @@ std::mutex& AuthorityMutex() {
 std::string& CombinedAuthorities() {
   static std::string bundle;
   return bundle;
-}
-
-std::string ReadFileBytes(const char* path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
 }
 
 // ---- one request's progress, filled by libcurl's callbacks --------------------------------
@@ -576,12 +564,8 @@ ExchangeOutcome RunExchange(const ExchangePlan& plan) { return Exchange(plan).Ru
 void SetExtraTrustedAuthorities(std::string pem) {
   std::string combined;
   if (!pem.empty() && StartHttpLibrary()) {
-    // The extra authorities replace libcurl's bundle, so the system's bundle goes in front.
-    const char* systemBundle = nullptr;
-    EasyHandle probe(curl_easy_init());
-    if (probe) curl_easy_getinfo(probe.get(), CURLINFO_CAINFO, &systemBundle);
-    combined = ReadFileBytes(systemBundle != nullptr ? systemBundle
-                                                     : "/etc/ssl/certs/ca-certificates.crt");
+    // The extra authorities replace the system's store, so the system's authorities go in front.
+    combined = SystemAuthoritiesPem();
     if (!combined.empty() && combined.back() != '\n') combined += '\n';
     combined += pem;
   }
