@@ -1,6 +1,6 @@
 # The two commands: `make run` and `make test` (see README.md); `make package` and
 # `make install` for installing the program like any desktop program.
-.PHONY: run test build deps bench fuzz format package install
+.PHONY: run test build deps bench fuzz format package install windows windows-test
 
 # Seconds each fuzz target runs under `make fuzz`.
 FUZZ_SECONDS ?= 60
@@ -29,6 +29,17 @@ package: build
 
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+
+# The Windows build (build-windows/), cross-built with MinGW-w64 against libraries that
+# scripts/windows-deps.sh builds once per machine; its tests run under wine.
+windows:
+	@bash scripts/windows-deps.sh --cmake-cache build-windows/windows-deps.cmake
+	@cmake -C build-windows/windows-deps.cmake -S . -B build-windows -G Ninja \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake >/dev/null
+	@cmake --build build-windows -j $$(nproc)
+
+windows-test: windows
+	@ctest --test-dir build-windows --output-on-failure -j 1
 
 bench: build
 	@bash scripts/bench.sh
