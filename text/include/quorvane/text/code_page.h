@@ -8,9 +8,10 @@
 // becomes that form ("e" U+0301 -> "é"); otherwise each is written on its own
 // ("x" U+0301 -> "x?"). A byte sequence that it does not define (a lead byte without a valid
 // second byte, a broken pair at the end) reads as U+FFFD, which in turn comes
-// back as "?". Converters are opened once per thread and reused, so a
-// conversion never reloads the tables. A conversion that cannot run at all
-// (no converter) gives the empty result.
+// back as "?". The converter is ICU's on Linux and Windows' own code page on
+// Windows, with the same results; most characters go through a table filled
+// from it once per process. A conversion that cannot run at all (no
+// converter) gives the empty result.
 #pragma once
 
 #include <optional>
