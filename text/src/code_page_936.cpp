@@ -279,7 +279,6 @@ std::u16string_view UpToZeroUnit(std::u16string_view units) {
 }  // namespace
 
 Text EncodeCodePage936(std::u16string_view units, Composition composition) {
-  units = UpToZeroUnit(units);
   if (units.empty()) return Text();
   Text text;
   text.Reserve(static_cast<int32_t>(std::min<std::size_t>(
@@ -384,7 +383,7 @@ std::u16string TextToUtf16(const Text& text) {
 }
 
 Text Utf16ToText(std::u16string_view utf16) {
-  return EncodeCodePage936(utf16, Composition::kCompose);
+  return EncodeCodePage936(UpToZeroUnit(utf16), Composition::kCompose);
 }
 
 std::u16string DecodeCodePage936Directly(std::string_view bytes) {

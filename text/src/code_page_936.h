@@ -13,7 +13,7 @@ enum class Composition {
   kAsWritten,  // every character on its own
 };
 
-// units up to the first zero unit, in code page 936 with "?" for what it cannot show (see
+// units (holding no zero unit) in code page 936, with "?" for what it cannot show (see
 // code_page.h); the empty text when the converter fails.
 Text EncodeCodePage936(std::u16string_view units, Composition composition);
 

@@ -9,6 +9,7 @@
 // UTF-8 is read by the Unicode standard's practice for ill-formed sequences, as ICU does.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -333,8 +334,11 @@ std::optional<Text> DecodeCharset(std::string_view bytes, std::string_view chars
   }
   const std::optional<std::u16string> units = Utf16FromCodePage(bytes, *codePage);
   if (!units) return Text();
-  // Written character by character, as a page is read in one pass (no composition).
-  return EncodeCodePage936(*units, Composition::kAsWritten);
+  // Up to the first zero character, written character by character, as a page is read in one
+  // pass (no composition).
+  const std::u16string_view text(*units);
+  return EncodeCodePage936(text.substr(0, std::min(text.find(u'\0'), text.size())),
+                           Composition::kAsWritten);
 }
 
 }  // namespace quorvane
