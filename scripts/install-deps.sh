@@ -16,6 +16,7 @@ packages=(
   dpkg-dev file lintian desktop-file-utils appstream
 )
 
+# shellcheck source=scripts/install-missing.sh
 source "$(dirname "$0")/install-missing.sh"
 install_missing_packages "${packages[@]}"
 if [ ${#installed_packages[@]} -eq 0 ]; then

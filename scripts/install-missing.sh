@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the dependency scripts: install_missing_packages PACKAGE... installs, through
 # apt-get, those of the Debian packages that are not installed yet (as root or with sudo);
 # `apt-get update` runs only when something is missing. Sets installed_packages to what it

@@ -34,6 +34,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 
+# shellcheck source=scripts/install-missing.sh
 source scripts/install-missing.sh
 # tcl: SQLite's build makes its single-file source with tclsh.
 install_missing_packages g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine dpkg-dev \
@@ -200,6 +201,7 @@ build() {  # <name> <version> <recipe> [<source package>]
   folder=$(folder_of "$name" "$version" "$recipe")
   work=$(mktemp -d "$cache/.work-$name.XXXXXX")
   # Removed however the build ends; nothing in it is ever taken for a finished build.
+  # shellcheck disable=SC2064 # the folder of this build, fixed now
   trap "rm -rf '$work'" EXIT
   local staging=$work/staging
   local log=$cache/logs/$name.log source=
