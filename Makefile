@@ -17,7 +17,10 @@ build: deps
 	@cmake -S . -B build -G Ninja >/dev/null
 	@cmake --build build -j $$(nproc)
 
-run: build
+# The program alone: neither the tests nor the benchmarks are built for it.
+run: deps
+	@cmake -S . -B build -G Ninja >/dev/null
+	@cmake --build build -j $$(nproc) --target quorvane
 	@bash scripts/run.sh
 
 test: deps

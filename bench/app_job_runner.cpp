@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "quorvane/app/download_job.h"
-#include "quorvane/app/job_window.h"
-#include "quorvane/app/memory_policy.h"
+#include "quorvane/job/download_job.h"
+#include "quorvane/job/job_window.h"
+#include "quorvane/job/memory_policy.h"
 #include "quorvane/web/web_request.h"
 
 namespace {

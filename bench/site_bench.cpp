@@ -1,8 +1,7 @@
-// The note page's state reader (ReadNoteState: FindStateScript, RewriteUndefined, then the
+// The note page's state reader (ReadNoteState: FindStateScript, StateTextAsJson, then the
 // parser's events down to the one note) over a realistic big page: the picture note with a feed
 // of 300 other notes (about 1.2 MiB of state), measured beside nlohmann-json's own
-// parse of the same object into a tree (with null in place of undefined, rewritten outside the
-// timing). Prints the ratio the reader is held to:
+// parse of the same object into a tree (as JSON, rewritten outside the timing). Prints the ratio the reader is held to:
 //   ReadNoteState / nlohmann-json parse      <= 1.5
 #include <benchmark/benchmark.h>
 
@@ -72,11 +71,11 @@ void BM_ReadNoteState(benchmark::State& state) {
   state.counters["state_KiB"] = static_cast<double>(FindStateScript(page).size()) / 1024;
 }
 
-// Its first two steps alone: finding the script and rewriting undefined.
+// Its first two steps alone: finding the script and rewriting it as JSON.
 void BM_FindAndRewrite(benchmark::State& state) {
   const std::string& page = BigPage();
   for (auto _ : state) {
-    std::string text = RewriteUndefined(FindStateScript(page));
+    std::string text = StateTextAsJson(FindStateScript(page));
     benchmark::DoNotOptimize(text);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(page.size()));
@@ -84,7 +83,7 @@ void BM_FindAndRewrite(benchmark::State& state) {
 
 // The library's own parse of the same object into a tree, the text rewritten beforehand.
 void BM_NlohmannParse(benchmark::State& state) {
-  const std::string text = RewriteUndefined(FindStateScript(BigPage()));
+  const std::string text = StateTextAsJson(FindStateScript(BigPage()));
   for (auto _ : state) {
     nlohmann::json tree = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (tree.is_discarded()) {

@@ -42,7 +42,7 @@
 #include <vector>
 
 #include "declared_charset.h"
-#include "quorvane/app/memory_policy.h"
+#include "quorvane/job/memory_policy.h"
 #include "quorvane/testing/nginx_server.h"
 #include "quorvane/text/code_page.h"
 #include "quorvane/web/web_request.h"

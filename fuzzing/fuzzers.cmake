@@ -2,9 +2,11 @@
 #
 # quorvane_add_fuzzer(<name> SOURCES ... [LIBRARIES ...] [INCLUDES ...])
 #   One fuzz target, built as fuzzers/<name> in the build folder. Its seed corpus is the folder
-#   corpus/<name>/ beside the CMakeLists.txt that calls this, and its dictionary, when that file
-#   exists, <name>.dict there. scripts/fuzz.sh runs every target so added, over its corpus and
-#   then for a given time. The helpers of fuzzing/ (fuzz_input.h, reference_text.h) are on the
+#   corpus/<name>/ beside the CMakeLists.txt that calls this, its dictionary, when that file
+#   exists, <name>.dict there, and its options, when that file exists, <name>.options there
+#   (for now one line, "test_runs=<n>": how many inputs `make test` runs after the corpus).
+#   scripts/fuzz.sh runs every target so added, over its corpus and then for a given time or a
+#   given number of inputs. The helpers of fuzzing/ (fuzz_input.h, reference_text.h) are on the
 #   include path.
 #
 # All targets together build as quorvane_fuzzers.
@@ -29,10 +31,16 @@ function(quorvane_add_fuzzer name)
   if(NOT EXISTS ${dictionary})
     set(dictionary "")
   endif()
-  set_property(GLOBAL APPEND PROPERTY QUORVANE_FUZZER_LINES "${name}\t${corpus}\t${dictionary}")
+  set(options ${CMAKE_CURRENT_SOURCE_DIR}/${name}.options)
+  if(NOT EXISTS ${options})
+    set(options "")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY QUORVANE_FUZZER_LINES
+    "${name}\t${corpus}\t${dictionary}\t${options}")
 endfunction()
 
-# fuzzers.tsv in the build folder: one line per target, "name<TAB>corpus<TAB>dictionary".
+# fuzzers.tsv in the build folder: one line per target,
+# "name<TAB>corpus<TAB>dictionary<TAB>options" (the last two may be empty).
 function(quorvane_write_fuzzer_list)
   get_property(lines GLOBAL PROPERTY QUORVANE_FUZZER_LINES)
   list(JOIN lines "\n" content)

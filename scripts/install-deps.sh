@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang-format ccache
   libicu-dev libpcre2-dev libcurl4-openssl-dev libssl-dev qt6-base-dev
-  nlohmann-json3-dev libcli11-dev
+  nlohmann-json3-dev libcli11-dev libsqlite3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nginx tinyproxy openssl curl hyperfine time
   xvfb xauth xdotool x11-utils fonts-wqy-microhei

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a plain build, then the same tests under
 # AddressSanitizer + UndefinedBehaviorSanitizer, then the threaded tests under
-# ThreadSanitizer, and last every fuzz target over its seed corpus and for 20 seconds more
-# (scripts/fuzz.sh). Any failure, sanitizer report or fuzzing finding fails the run.
+# ThreadSanitizer, and last every fuzz target over its seed corpus and then over a fixed number
+# of inputs from a fixed seed (scripts/fuzz.sh, FUZZ_MODE=runs), so that the stage gives the same
+# verdict on every run. Any failure, sanitizer report or fuzzing finding fails the run.
 # The soak (label soak, also threaded) runs in all three builds: for a minute each, its jobs
 # finishing so that the leak check sees them. Each stage prints how long it took.
 set -euo pipefail
@@ -42,6 +43,6 @@ TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts
   ctest --test-dir build-tsan --output-on-failure -j 1 -L threaded
 stage_done "ThreadSanitizer"
 
-echo "== Fuzzing (each target over its seeds, then 20 s)"
-FUZZ_SECONDS=20 bash scripts/fuzz.sh
+echo "== Fuzzing (each target over its seeds, then its test_runs inputs from seed 1)"
+FUZZ_MODE=runs FUZZ_SEED=1 bash scripts/fuzz.sh
 stage_done "fuzzing"

@@ -1,11 +1,15 @@
-// The state reader on any page. Input: switches, then the page (field 0) and the note id its
-// address gave (field 1).
+// The state reader on any page, and what is built on it: the video chooser and the classifier of
+// the site's answers. Input: switches, then the page (field 0) and the note id its address gave
+// (field 1).
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fuzz_input.h"
 #include "quorvane/site/note_state.h"
+#include "quorvane/site/site_signal.h"
+#include "quorvane/site/video_choice.h"
 
 namespace {
 
@@ -87,18 +91,75 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(OnlyUndefinedReplaced(text, rewritten), "only undefined becomes null");
   Check(StringLiterals(text) == StringLiterals(rewritten), "no byte inside a string changes");
 
+  // The JSON the reader parses: strings keep their number and lose their raw control bytes.
+  const std::string json = quorvane::StateTextAsJson(text);
+  const std::vector<std::string_view> literals = StringLiterals(json);
+  Check(literals.size() == StringLiterals(text).size(), "as many strings as before");
+  for (const std::string_view literal : literals) {
+    for (const char c : literal) {
+      Check(static_cast<unsigned char>(c) >= 0x20, "no raw control byte inside a string");
+    }
+  }
+  if (text.find("new") == std::string_view::npos) {
+    bool control = false;
+    for (const std::string_view literal : StringLiterals(text)) {
+      for (const char c : literal) control = control || static_cast<unsigned char>(c) < 0x20;
+    }
+    if (!control) Check(json == rewritten, "without Maps and control bytes, the same rewrite");
+  }
+
   const quorvane::NoteState state = quorvane::ReadNoteState(page, input.Field(1));
   if (script.empty()) Check(state.outcome == quorvane::StateOutcome::kNoState, "no script");
+  Check((state.outcome == quorvane::StateOutcome::kNoteMissing) ==
+            (state.missingReason != quorvane::MissingReason::kNone),
+        "a missing note, and only one, says why");
+
+  quorvane::SiteAnswer answer;
+  answer.page = page;
+  answer.state = &state;
+  const quorvane::SiteSignal signal = quorvane::ClassifySiteAnswer(answer);
   if (state.outcome != quorvane::StateOutcome::kNote) {
     Check(state.pictures.empty() && !state.hasVideo, "only a found note has pictures");
+    Check(!state.words.title && !state.words.authorNickname && state.words.tags.empty(),
+          "only a found note has words");
+    if (state.outcome == quorvane::StateOutcome::kNoteMissing) {
+      Check(signal != quorvane::SiteSignal::kNone, "a missing note is one of the site's answers");
+    }
     return 0;
   }
   Check(!state.noteId.empty(), "a found note has an id");
+  bool placeholder = false;
   for (const quorvane::NotePicture& picture : state.pictures) {
     CheckAddressList(picture.displayAddresses);
     CheckAddressList(picture.motionAddresses);
     if (!picture.livePhoto) Check(picture.motionAddresses.empty(), "a still has no motion");
+    for (const std::string& address : picture.displayAddresses) {
+      placeholder = placeholder || quorvane::IsPlaceholderPicture(address);
+    }
   }
+  Check(signal == (placeholder ? quorvane::SiteSignal::kVerification : quorvane::SiteSignal::kNone),
+        "a found note is in the way only with placeholders");
+
   CheckAddressList(state.video.streamAddresses);
+  const std::vector<std::string> best =
+      quorvane::VideoAddressesToTry(state.video, quorvane::StreamPreference::kBestFirst);
+  std::vector<std::string> h264First =
+      quorvane::VideoAddressesToTry(state.video, quorvane::StreamPreference::kH264First);
+  CheckAddressList(best);
+  CheckAddressList(h264First);
+  Check((state.hasVideo == !best.empty()) ||
+            (!state.video.originVideoKey.empty() && state.video.streams.empty()),
+        "a video names something to fetch unless only its key is refused");
+  std::vector<std::string> sortedBest = best;
+  std::sort(sortedBest.begin(), sortedBest.end());
+  std::sort(h264First.begin(), h264First.end());
+  Check(sortedBest == h264First, "a preference changes only the order");
+  for (const quorvane::VideoStream& stream : state.video.streams) {
+    Check(!stream.masterUrl.empty() || !stream.backupUrls.empty(), "a stream names an address");
+    if (!stream.masterUrl.empty()) {
+      Check(std::find(best.begin(), best.end(), stream.masterUrl) != best.end(),
+            "every master is tried");
+    }
+  }
   return 0;
 }

@@ -4,8 +4,11 @@
 //   bit 0: `undefined` members beside the note's own
 //   bit 1: the note named by currentNoteId (else by the page address's id)
 //   bit 2: every second picture a live photo, its motion from the next fields
+//   bit 3: the note map written as a Map: new Map([[id, entry]])
+//   bit 4: control characters inside strings written raw, not escaped
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -33,6 +36,46 @@ void AddUnique(std::vector<std::string>& list, const std::string& address) {
   }
 }
 
+// The JSON text with each escaped control character inside strings (\n, \t, \u0001, …)
+// written as its raw byte, as some states hold them.
+std::string WithRawControls(const std::string& text) {
+  std::string out;
+  bool inString = false;
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (!inString) {
+      inString = c == '"';
+      out += c;
+      continue;
+    }
+    if (c == '"') {
+      inString = false;
+      out += c;
+      continue;
+    }
+    if (c != '\\' || at + 1 == text.size()) {
+      out += c;
+      continue;
+    }
+    const char next = text[at + 1];
+    static constexpr std::string_view kShort = "btnfr";
+    static constexpr std::string_view kBytes = "\b\t\n\f\r";
+    if (kShort.find(next) != std::string_view::npos) {
+      out += kBytes[kShort.find(next)];
+      ++at;
+    } else if (next == 'u' && text.compare(at + 2, 2, "00") == 0 && at + 5 < text.size() &&
+               (text[at + 4] == '0' || text[at + 4] == '1')) {
+      out += static_cast<char>(std::stoi(text.substr(at + 4, 2), nullptr, 16));
+      at += 5;
+    } else {
+      out += c;
+      out += next;
+      ++at;
+    }
+  }
+  return out;
+}
+
 // An object's JSON text with a bare `undefined` member put first.
 std::string WithUndefined(const Json& object, bool on) {
   const std::string text = object.dump();
@@ -47,6 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool undefinedValues = input.Switch(0);
   const bool byCurrentId = input.Switch(1);
   const bool livePhotos = input.Switch(2);
+  const bool mapValue = input.Switch(3);
+  const bool rawControls = input.Switch(4);
 
   Json imageList = Json::array();
   std::vector<std::vector<std::string>> expectedDisplay;
@@ -87,10 +132,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       {"noteId", kNoteId}, {"type", "normal"}, {"title", "t"}, {"imageList", imageList}};
   // Another note's pictures in the feed, which never count.
   const Json feed = {{"feeds", {{{"noteCard", {{"imageList", {{{"urlDefault", "//decoy/x"}}}}}}}}}};
+  const std::string entry = "{\"note\":" + WithUndefined(note, undefinedValues) + "}";
+  const std::string map = mapValue ? "new Map([[\"" + std::string(kNoteId) + "\"," + entry + "]])"
+                                   : "{\"" + std::string(kNoteId) + "\":" + entry + "}";
   std::string state =
       "{\"note\":{" + (byCurrentId ? "\"currentNoteId\":\"" + std::string(kNoteId) + "\"," : "") +
-      "\"noteDetailMap\":{\"" + kNoteId + "\":{\"note\":" + WithUndefined(note, undefinedValues) +
-      "}}},\"feed\":" + WithUndefined(feed, undefinedValues) + "}";
+      "\"noteDetailMap\":" + map + "},\"feed\":" + WithUndefined(feed, undefinedValues) + "}";
+  if (rawControls) state = WithRawControls(state);
   // The site writes every "/" inside strings as \u002F; JSON text has "/" nowhere else.
   std::string escaped;
   for (const char c : state) escaped += c == '/' ? std::string("\\u002F") : std::string(1, c);

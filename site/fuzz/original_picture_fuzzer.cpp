@@ -1,9 +1,10 @@
-// The original-address rule. Input: switches, then a display address (field 0) and a video
-// key (field 1).
+// The original-address rule and the https upgrade of media addresses. Input: switches, then a
+// display address (field 0) and a video key (field 1).
 #include <string>
 #include <string_view>
 
 #include "fuzz_input.h"
+#include "quorvane/site/media_host.h"
 #include "quorvane/site/original_picture.h"
 #include "quorvane/site/pasted_address.h"
 
@@ -28,21 +29,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     Check(display.find(token) != std::string_view::npos, "the token is a piece of the address");
     Check(!quorvane::HostOfAddress(display).empty(), "only an http(s) address has a token");
-    int slashes = 0;
     for (const char c : token) {
       Check(IsAsciiAlnum(c) || c == '_' || c == '-' || c == '/', "a token's characters");
-      slashes += c == '/';
     }
-    Check(slashes <= 1, "a token holds at most one folder");
     Check(token.front() != '/' && token.back() != '/', "a token's folder and name are not empty");
-    if (slashes == 1) {
-      const std::string_view folder = std::string_view(token).substr(0, token.find('/'));
-      Check(folder.find('_') != std::string_view::npos, "a folder name holds an underscore");
-      Check(folder.find('-') == std::string_view::npos, "a folder name holds no hyphen");
-    }
+    Check(token.find("//") == std::string::npos, "a token holds no empty folder");
     Check(original == "https://ci.xiaohongshu.com/" + token, "the original address");
-    // The original is itself a display-shaped address whose token is the same.
+    // The token never moves the original to another host.
     Check(quorvane::HostOfAddress(original) == "ci.xiaohongshu.com", "the original's host");
+  }
+
+  // The upgrade changes only the scheme (and a plain port) of a media address.
+  const std::string fetched = quorvane::HttpsMediaAddress(display);
+  const std::string host = quorvane::HostOfAddress(display);
+  if (fetched != display) {
+    Check(quorvane::IsMediaHost(host), "only a media host's address is upgraded");
+    Check(fetched.starts_with("https://"), "an upgraded address is https");
+    Check(quorvane::HostOfAddress(fetched) == host, "the upgrade keeps the host");
+    Check(fetched.size() == display.size() + 1 || fetched.size() + 2 == display.size(),
+          "the upgrade adds the 's' and drops at most \":80\"");
+  } else if (quorvane::IsMediaHost(host)) {
+    Check(display.size() > 5 && (display[4] == 's' || display[4] == 'S'),
+          "a media host's address is fetched over https");
   }
 
   const std::string_view key = input.Field(1);

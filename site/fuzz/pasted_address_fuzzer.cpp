@@ -5,14 +5,11 @@
 
 #include "fuzz_input.h"
 #include "quorvane/site/pasted_address.h"
+#include "quorvane/text/ascii.h"
 
 namespace {
 
 using quorvane::fuzzing::Check;
-
-bool IsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
 
 // An address that goes out on the wire: no white space, control bytes, non-ASCII bytes or
 // the characters that end an address in text (so nothing of it can break a request line).
@@ -26,9 +23,8 @@ bool IsWireSafe(std::string_view address) {
 
 // "http://" or "https://" in any letter case.
 bool StartsWithHttp(std::string_view address) {
-  std::string prefix(address.substr(0, 8));
-  for (char& c : prefix) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  return prefix.starts_with("http://") || prefix == "https://";
+  return quorvane::StartsWithIgnoringAsciiCase(address, "http://") ||
+         quorvane::StartsWithIgnoringAsciiCase(address, "https://");
 }
 
 }  // namespace
@@ -54,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string id = quorvane::NoteIdOfAddress(found.address);
     if (found.kind == quorvane::PastedKind::kNotePage) {
       Check(id.size() == 24, "a note id has 24 characters");
-      for (const char c : id) Check(IsHexDigit(c), "a note id is hex");
+      for (const char c : id) Check(quorvane::IsAsciiHexDigit(c), "a note id is hex");
     } else {
       Check(id.empty(), "only note pages have a note id");
     }
@@ -66,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The host of any text: lower case, without port, credentials or path.
   const std::string host = quorvane::HostOfAddress(pasted);
   for (const char c : host) {
-    Check(!(c >= 'A' && c <= 'Z'), "a host is lower case");
+    Check(quorvane::AsciiLower(c) == c, "a host is lower case");
     Check(c != '/' && c != '@' && c != '?' && c != '#', "a host holds no other address part");
   }
   if (quorvane::IsShortLinkHost(host)) Check(quorvane::IsSiteHost(host), "short links are site");

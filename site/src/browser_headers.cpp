@@ -1,7 +1,7 @@
 #include "quorvane/site/browser_headers.h"
 
-#include "address_parts.h"
-#include "quorvane/site/pasted_address.h"
+#include "quorvane/text/address.h"
+#include "quorvane/text/ascii.h"
 
 namespace quorvane {
 namespace {
@@ -9,16 +9,6 @@ namespace {
 constexpr std::string_view kAcceptLanguage = "Accept-Language: zh-CN,zh;q=0.9,en;q=0.8";
 // The body is read as it is sent: no compressed transfer to undo.
 constexpr std::string_view kAcceptEncoding = "Accept-Encoding: identity";
-
-// ":<digits>" of an authority HostOfAddress accepted, or empty.
-std::string_view PortOf(std::string_view authority) {
-  const size_t at = authority.rfind('@');
-  if (at != std::string_view::npos) authority.remove_prefix(at + 1);
-  const size_t hostEnd = authority.starts_with('[') ? authority.find(']') : 0;
-  const size_t colon = authority.find(':', hostEnd);
-  if (colon == std::string_view::npos || colon + 1 == authority.size()) return {};
-  return authority.substr(colon);
-}
 
 std::string UserAgentLine() { return "User-Agent: " + std::string(kBrowserUserAgent); }
 
@@ -41,13 +31,18 @@ std::vector<std::string> BrowserMediaHeaderLines(std::string_view pageAddress) {
       std::string(kAcceptLanguage),
       std::string(kAcceptEncoding),
   };
-  const std::string host = HostOfAddress(pageAddress);
-  if (!host.empty()) {
+  const AddressResult page = ParseWebAddress(pageAddress);
+  if (page.ok()) {
     // The origin as a browser sends it: lower-case scheme and host, a port only when written.
-    const site_detail::AddressParts parts = site_detail::SplitAddress(pageAddress);
-    const std::string scheme = parts.scheme.size() == 5 ? "https" : "http";
-    const std::string port(PortOf(parts.authority));
-    lines.push_back("Referer: " + scheme + "://" + host + port + "/");
+    const Address& address = page.address;
+    std::string referer = "Referer: ";
+    referer += IsSecureScheme(address) ? "https://" : "http://";
+    referer += AsciiLowered(address.host);
+    if (!address.port.empty()) {
+      referer += ':';
+      referer += address.port;
+    }
+    lines.push_back(referer + "/");
   }
   return lines;
 }

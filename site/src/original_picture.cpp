@@ -1,12 +1,13 @@
 #include "quorvane/site/original_picture.h"
 
-#include "address_parts.h"
+#include <vector>
+
 #include "quorvane/site/pasted_address.h"
+#include "quorvane/text/address.h"
+#include "quorvane/text/ascii.h"
 
 namespace quorvane {
 namespace {
-
-using site_detail::IsAsciiAlnum;
 
 bool IsTokenChar(char c) { return IsAsciiAlnum(c) || c == '_' || c == '-'; }
 
@@ -18,30 +19,39 @@ bool IsToken(std::string_view text) {
   return true;
 }
 
-// A folder is a word with an underscore: "notes_pre_post", "note_pre_post_uhdr". The time and
-// the signature before a bare token are digits and hex, never with an underscore.
-bool IsFolder(std::string_view text) {
-  if (text.find('_') == std::string_view::npos) return false;
-  for (const char c : text) {
-    if (!IsAsciiAlnum(c) && c != '_') return false;
+// The segments of a path ("/a/b/c" -> a, b, c); empty when a segment is empty (a path that does
+// not start with '/', "//" or a final '/').
+std::vector<std::string_view> PathSegments(std::string_view path) {
+  std::vector<std::string_view> segments;
+  while (!path.empty()) {
+    if (path.front() != '/') return {};
+    path.remove_prefix(1);
+    const size_t next = path.find('/');
+    const std::string_view segment = path.substr(0, next);
+    if (segment.empty()) return {};
+    segments.push_back(segment);
+    path = next == std::string_view::npos ? std::string_view() : path.substr(next);
   }
-  return true;
+  return segments;
 }
 
 }  // namespace
 
 std::string PictureToken(std::string_view displayAddress) {
   if (HostOfAddress(displayAddress).empty()) return {};
-  const std::string_view path = site_detail::SplitAddress(displayAddress).path;
-  const size_t lastSlash = path.rfind('/');
-  if (lastSlash == std::string_view::npos || lastSlash == 0) return {};  // fewer than two segments
-  std::string_view last = path.substr(lastSlash + 1);
-  last = last.substr(0, last.find('!'));
-  if (!IsToken(last)) return {};
-  const std::string_view before = path.substr(0, lastSlash);
-  const std::string_view previous = before.substr(before.rfind('/') + 1);
-  if (IsFolder(previous)) return std::string(previous) + "/" + std::string(last);
-  return std::string(last);
+  std::vector<std::string_view> segments = PathSegments(SplitReference(displayAddress).path);
+  if (segments.size() < 2) return {};
+  std::string_view& name = segments.back();
+  name = name.substr(0, name.find('!'));
+  // The stamp and the signature go; whatever follows them is the folder and the name.
+  const size_t first = segments.size() == 2 ? 0 : 2;
+  std::string token;
+  for (size_t i = first; i < segments.size(); ++i) {
+    if (!IsToken(segments[i])) return {};
+    if (!token.empty()) token += '/';
+    token += segments[i];
+  }
+  return token;
 }
 
 std::string OriginalPictureAddress(std::string_view displayAddress) {

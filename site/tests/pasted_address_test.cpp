@@ -44,6 +44,12 @@ TEST(ReadPastedTextTest, FindsTheAddressInEachForm) {
        PastedKind::kNotePage,
        "https://www.xiaohongshu.com/user/profile/5f0000000000000001c0ffee/"
        "6757a1c2000000000203f4e5?xsec_token=A"},
+      // A note opened from its author's profile, with the token the site adds.
+      {"https://www.xiaohongshu.com/user/profile/5f0000000000000001c0ffee/"
+       "6757a1c2000000000203f4e5?xsec_token=ABz0tok=&xsec_source=pc_user",
+       PastedKind::kNotePage,
+       "https://www.xiaohongshu.com/user/profile/5f0000000000000001c0ffee/"
+       "6757a1c2000000000203f4e5?xsec_token=ABz0tok=&xsec_source=pc_user"},
       {"HTTPS://WWW.XIAOHONGSHU.COM/explore/6757A1C2000000000203F4E5", PastedKind::kNotePage,
        "HTTPS://WWW.XIAOHONGSHU.COM/explore/6757A1C2000000000203F4E5"},
       // The international domain.
@@ -63,6 +69,17 @@ TEST(ReadPastedTextTest, FindsTheAddressInEachForm) {
        "https://xhslink.com/m/7AbCdEfGh"},
       {"https://xhslink.com/o/7AbCdEfGh", PastedKind::kShortLink,
        "https://xhslink.com/o/7AbCdEfGh"},
+      // xhslink.cn is a short-link host too: bare code, /a/, /m/, /o/, http or https.
+      {"http://xhslink.cn/7AbCdEfGh", PastedKind::kShortLink, "http://xhslink.cn/7AbCdEfGh"},
+      {"https://xhslink.cn/7AbCdEfGh", PastedKind::kShortLink, "https://xhslink.cn/7AbCdEfGh"},
+      {"http://xhslink.cn/a/7AbCdEfGh", PastedKind::kShortLink, "http://xhslink.cn/a/7AbCdEfGh"},
+      {"https://xhslink.cn/m/7AbCdEfGh", PastedKind::kShortLink, "https://xhslink.cn/m/7AbCdEfGh"},
+      {"http://xhslink.cn/o/7AbCdEfGh", PastedKind::kShortLink, "http://xhslink.cn/o/7AbCdEfGh"},
+      {"https://XHSLINK.CN/o/7AbCdEfGh", PastedKind::kShortLink, "https://XHSLINK.CN/o/7AbCdEfGh"},
+      {"xhslink.cn/m/7AbCdEfGh", PastedKind::kShortLink, "https://xhslink.cn/m/7AbCdEfGh"},
+      {"【周末的猫 - 小桔子 | 小红书 - 你的生活兴趣社区】 😆 AbCdEfGhIjK 😆 "
+       "https://xhslink.cn/o/7AbCdEfGh，复制本条信息，打开【小红书】App查看精彩内容！",
+       PastedKind::kShortLink, "https://xhslink.cn/o/7AbCdEfGh"},
       // The app's share text: the address glued to a full-width comma, among emoji.
       {"【周末的猫 - 小桔子 | 小红书 - 你的生活兴趣社区】 😆 AbCdEfGhIjK 😆 "
        "http://xhslink.com/m/7AbCdEfGh，复制本条信息，打开【小红书】App查看精彩内容！",
@@ -109,6 +126,16 @@ TEST(ReadPastedTextTest, FindsTheAddressInEachForm) {
        PastedKind::kOther,
        "https://www.xiaohongshu.com.evil.example/explore/6757a1c2000000000203f4e5"},
       {"http://notxhslink.com/m/7AbC", PastedKind::kOther, "http://notxhslink.com/m/7AbC"},
+      {"http://evilxhslink.cn/m/7AbC", PastedKind::kOther, "http://evilxhslink.cn/m/7AbC"},
+      {"https://xhslink.cn.evil.example/m/7AbC", PastedKind::kOther,
+       "https://xhslink.cn.evil.example/m/7AbC"},
+      {"https://xhslink.co/m/7AbC", PastedKind::kOther, "https://xhslink.co/m/7AbC"},
+      // An address the address module refuses is no site address: port 0, two "@".
+      {"https://www.xiaohongshu.com:0/explore/6757a1c2000000000203f4e5", PastedKind::kOther,
+       "https://www.xiaohongshu.com:0/explore/6757a1c2000000000203f4e5"},
+      {"https://evil.example@x@www.xiaohongshu.com/explore/6757a1c2000000000203f4e5",
+       PastedKind::kOther,
+       "https://evil.example@x@www.xiaohongshu.com/explore/6757a1c2000000000203f4e5"},
       {"https://xiaohongshu.co/explore/6757a1c2000000000203f4e5", PastedKind::kOther,
        "https://xiaohongshu.co/explore/6757a1c2000000000203f4e5"},
       {"evil.example/www.xiaohongshu.com/explore/6757a1c2000000000203f4e5", PastedKind::kOther,
@@ -159,6 +186,8 @@ TEST(HostOfAddressTest, LowerCaseWithoutPortOrCredentials) {
       {"https://host:80x/", ""},
       {"https://ho st/", ""},
       {"https://[::1/", ""},
+      {"https://host:0/", ""},
+      {"https://host:65536/", ""},
       {"https://user@/x", ""},
   };
   for (const auto& row : rows) {
@@ -182,9 +211,14 @@ TEST(IsSiteHostTest, TheThreeDomainsAndTheirSubdomains) {
       {"xhslink.com", true, true},
       {"www.xhslink.com", true, true},
       {"xhslink.com.", true, true},
+      {"xhslink.cn", true, true},
+      {"www.XHSLINK.cn", true, true},
       // Look-alikes.
       {"xiaohongshu.com.evil.example", false, false},
       {"notxhslink.com", false, false},
+      {"notxhslink.cn", false, false},
+      {"xhslink.cn.evil", false, false},
+      {"xhslink.com.cn", false, false},
       {"evilrednote.com", false, false},
       {".xhslink.com", false, false},
       {"a..xhslink.com", false, false},
@@ -210,6 +244,10 @@ TEST(NoteIdOfAddressTest, TheThreeNotePaths) {
        "6757a1c2000000000203f4e5"},
       {"https://www.xiaohongshu.com/user/profile/5f0000000000000001c0ffee/6757a1c2000000000203f4e5",
        "6757a1c2000000000203f4e5"},
+      {"https://www.xiaohongshu.com/user/profile/5f0000000000000001c0ffee/"
+       "6757a1c2000000000203f4e5?xsec_token=ABz0tok=&xsec_source=pc_user",
+       "6757a1c2000000000203f4e5"},
+      {"https://xhslink.cn/explore/6757a1c2000000000203f4e5", "6757a1c2000000000203f4e5"},
       // Not a note page.
       {"https://www.xiaohongshu.com/user/profile/5f0000000000000001c0ffee", ""},
       {"https://www.xiaohongshu.com/explore", ""},
@@ -244,6 +282,8 @@ TEST(IsVerificationAddressTest, CaptchaPathOrVerifyBiz461) {
       {"https://www.xiaohongshu.com/website-login/other", false},
       {"https://www.xiaohongshu.com/x?verifyBiz=4610", false},
       {"https://www.xiaohongshu.com/x?noverifyBiz=461", false},
+      {"https://www.xiaohongshu.com/x?verifyBiz", false},
+      {"https://www.xiaohongshu.com/x?verifybiz=461", false},
       {"https://www.xiaohongshu.com/x#verifyBiz=461", false},
       {"https://example.com/website-login/captcha?verifyBiz=461", false},
       {"/website-login/captcha", false},
@@ -296,6 +336,8 @@ TEST(ResolveLocationTest, EachReferenceForm) {
       {base, "javascript:alert(1)", ""},
       {base, "https:relative", ""},
       {base, "//", ""},
+      {base, "//h:0/x", ""},
+      {base, "//[::1]:8080/x", "https://[::1]:8080/x"},
       {"", "/x", ""},
       {"/a/b", "/x", ""},
       {"ftp://h/a", "/x", ""},

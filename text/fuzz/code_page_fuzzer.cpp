@@ -18,9 +18,9 @@ using quorvane::fuzzing::Check;
 
 namespace {
 
-// Characters whose conversion is still being settled (default-ignorable characters, and
-// combining marks that may compose with what precedes them): the checks skip strings holding
-// them rather than fix one reading here.
+// Characters that need not come back the same through code page 936 (default-ignorable
+// characters, and combining marks that may compose with what precedes them): the round trips
+// skip strings holding them.
 bool Unsettled(char16_t unit) {
   return u_hasBinaryProperty(unit, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) ||
          u_getCombiningClass(unit) != 0 || (U_GET_GC_MASK(unit) & U_GC_M_MASK) != 0;
@@ -80,10 +80,9 @@ void CheckUtf16(const quorvane::ByteSet& utf16le) {
   units = units.substr(0, units.find(u'\0'));
   const quorvane::Text text = quorvane::WideToAnsi(utf16le);
   Check(quorvane::Utf16ToText(units) == text, "Utf16ToText differs from WideToAnsi");
-  if (AnyUnsettled(units)) return;
   Check(text == quorvane::EncodeCodePage936Directly(units),
         "WideToAnsi differs from the converter");
-  if (AllConvert(units)) {
+  if (!AnyUnsettled(units) && AllConvert(units)) {
     Check(quorvane::TextToUtf16(text) == units,
           "convertible characters do not come back through code page 936");
   }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "quorvane/text/ascii.h"
+
 namespace quorvane {
 namespace {
 
@@ -108,21 +110,21 @@ const Encoding kEncodings[] = {
      {"csunicode", "iso-10646-ucs-2", "ucs-2", "unicode", "unicodefeff", "utf-16", "utf-16le"}},
 };
 
-bool IsAsciiBlank(char byte) {
-  return byte == '\t' || byte == '\n' || byte == '\f' || byte == '\r' || byte == ' ';
-}
+// What the label table's lookup trims: the WHATWG Encoding Standard's ASCII white space, which
+// leaves out the vertical tab.
+constexpr std::string_view kLabelBlanks = "\t\n\f\r ";
 
 // The table's encoding of label; null for a label outside the table.
 const Encoding* EncodingForLabel(std::string_view label) {
-  while (!label.empty() && IsAsciiBlank(label.front())) label.remove_prefix(1);
-  while (!label.empty() && IsAsciiBlank(label.back())) label.remove_suffix(1);
+  const size_t first = label.find_first_not_of(kLabelBlanks);
+  label = first == std::string_view::npos
+              ? std::string_view()
+              : label.substr(first, label.find_last_not_of(kLabelBlanks) - first + 1);
   // No label is longer than this; a longer name cannot be one.
   constexpr std::size_t kLongestLabel = 24;
   if (label.empty() || label.size() > kLongestLabel) return nullptr;
   std::array<char, kLongestLabel> lower{};
-  std::transform(label.begin(), label.end(), lower.begin(), [](char byte) {
-    return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
-  });
+  std::transform(label.begin(), label.end(), lower.begin(), AsciiLower);
   const std::string_view wanted(lower.data(), label.size());
   for (const Encoding& encoding : kEncodings) {
     for (const std::string_view known : encoding.labels) {

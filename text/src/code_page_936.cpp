@@ -51,6 +51,11 @@ struct ByteSetUnits {
 // "x?"). A combining mark is a character that Unicode composition may join to
 // the one before it (no NFC boundary before it); code page 936 has none of
 // them, so they never come from the cache and ordinary text pays nothing.
+// The marks are the marks proper and also the Hangul vowel and final consonant
+// jamo, which are letters. Only composition counts: a base character that NFC
+// replaces by its own canonical mapping (U+FABE -> U+8AED, U+0387 -> U+00B7,
+// U+2126 -> U+03A9) takes no marks and is written as it stands, as it is when
+// nothing follows it ("?"), not as its mapping.
 
 bool IsSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
 
@@ -75,6 +80,12 @@ void AppendCodePoint(std::u16string& units, char32_t codePoint) {
   }
 }
 
+// Whether NFC leaves the character (the units of one code point) as it is.
+bool IsOwnComposedForm(std::u16string_view character) {
+  const std::optional<std::u16string> normalized = converter936::Nfc(character);
+  return normalized && *normalized == character;
+}
+
 // Whether any character of units is a combining mark.
 bool HoldsCombiningMark(std::u16string_view units) {
   for (std::size_t at = 0; at < units.size();) {
@@ -94,9 +105,9 @@ bool HasFormInCodePage936(char32_t codePoint) {
 
 // units with each base character and the combining marks after it composed
 // (NFC) where a mark joins the base and the composed base has a form in code
-// page 936, and left as they are otherwise. A piece is cut only in front of
-// a character that is not a combining mark, so any piece of a text gives the
-// same as the whole.
+// page 936, and left as they are otherwise (also where NFC would replace the
+// base on its own). A piece is cut only in front of a character that is not
+// a combining mark, so any piece of a text gives the same as the whole.
 std::u16string ComposeForCodePage936(std::u16string_view units) {
   std::u16string composed;
   composed.reserve(units.size());
@@ -109,8 +120,10 @@ std::u16string ComposeForCodePage936(std::u16string_view units) {
       end = after;
     }
     const std::u16string_view segment = units.substr(start, end - start);
+    const std::u16string_view base = units.substr(start, baseEnd - start);
     start = end;
-    if (end == baseEnd) {
+    // NFC would write such a base as its canonical mapping, marks or not.
+    if (end == baseEnd || !IsOwnComposedForm(base)) {
       composed.append(segment);
       continue;
     }
@@ -271,24 +284,43 @@ int64_t DecodeCodePage936(std::string_view source, Units out) {
   return static_cast<int64_t>(written);
 }
 
+// Where the last character of units that is not a combining mark begins (0
+// when only the first one may be): the marks that follow units may still join
+// it.
+std::size_t LastBaseStart(std::u16string_view units) {
+  std::size_t at = units.size();
+  while (at > 0) {
+    // The code point ending at `at`: a surrogate pair, or one unit.
+    std::size_t start = at - 1;
+    if (start > 0 && units[start] >= 0xDC00 && units[start] <= 0xDFFF &&
+        units[start - 1] >= 0xD800 && units[start - 1] <= 0xDBFF) {
+      --start;
+    }
+    std::size_t after = start;
+    if (!converter936::JoinsPrevious(CodePointAt(units, start, after))) return start;
+    at = start;
+  }
+  return 0;
+}
+
+}  // namespace
+
 std::u16string_view UpToZeroUnit(std::u16string_view units) {
   return units.substr(
       0, UnitsBeforeZero(reinterpret_cast<const unsigned char*>(units.data()), units.size()));
 }
 
-}  // namespace
-
-Text EncodeCodePage936(std::u16string_view units, Composition composition) {
+Text EncodeCodePage936(std::u16string_view units) {
   if (units.empty()) return Text();
   Text text;
   text.Reserve(static_cast<int32_t>(std::min<std::size_t>(
       units.size() * 2, static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))));
+  return EncodeCodePage936Appending(units, text) ? text : Text();
+}
+
+bool EncodeCodePage936Appending(std::u16string_view units, Text& text) {
   const CodePage936Writing* const cache = WritingCache();
-  if (cache == nullptr) {
-    const bool written = composition == Composition::kCompose ? WriteComposing(units, text)
-                                                              : converter936::Write(units, text);
-    return written ? text : Text();
-  }
+  if (cache == nullptr) return WriteComposing(units, text);
   auto cachedWidth = [cache](char16_t unit) -> std::size_t {
     return cache->unitBytes[unit] > 0xFF ? 2 : 1;
   };
@@ -308,13 +340,13 @@ Text EncodeCodePage936(std::u16string_view units, Composition composition) {
       text.Append(std::string_view(buffer, written));
       break;
     }
-    if (!converter936::Available()) return Text();
+    if (!converter936::Available()) return false;
     // The converter's run ends at a cached unit, which is never a combining
     // mark, so no mark after the run joins a character in it.
     std::size_t start = next;
     const std::size_t end = UndecidedRunEnd(*cache, units, next);
     std::u16string_view run = units.substr(start, end - start);
-    const bool composing = composition == Composition::kCompose && HoldsCombiningMark(run);
+    const bool composing = HoldsCombiningMark(run);
     std::size_t afterFirst = next;
     if (composing && next > walkStart &&
         converter936::JoinsPrevious(CodePointAt(units, next, afterFirst))) {
@@ -325,11 +357,51 @@ Text EncodeCodePage936(std::u16string_view units, Composition composition) {
     text.Append(std::string_view(buffer, written));
     if (!(composing ? converter936::Write(ComposeForCodePage936(run), text)
                     : converter936::Write(run, text))) {
-      return Text();
+      return false;
     }
     next = end;
   }
-  return text;
+  return true;
+}
+
+bool AppendPageInPieces(Utf16PieceReader& reader, std::size_t pageBytes, Text& text) {
+  std::u16string pivot(std::min(kPivotUnits, pageBytes + 16), u'\0');
+  std::size_t kept = 0;  // units carried over from the last piece
+  for (;;) {
+    bool rest = false;
+    const int64_t filled = reader.ReadPiece(pivot, kept, rest);
+    if (filled < 0) return false;
+    const std::u16string_view piece(pivot.data(), static_cast<std::size_t>(filled));
+    if (const std::size_t zero = UpToZeroUnit(piece).size(); zero < piece.size()) {
+      return EncodeCodePage936Appending(piece.substr(0, zero), text);
+    }
+    if (rest) return EncodeCodePage936Appending(piece, text);
+    const std::size_t cut = LastBaseStart(piece);
+    if (cut == 0) {
+      // One character and its marks fill the buffer.
+      kept = piece.size();
+      pivot.resize(pivot.size() * 2);
+      continue;
+    }
+    if (!EncodeCodePage936Appending(piece.substr(0, cut), text)) return false;
+    std::copy(piece.begin() + static_cast<std::ptrdiff_t>(cut), piece.end(), pivot.begin());
+    kept = piece.size() - cut;
+  }
+}
+
+std::size_t Utf8PieceBytes(std::string_view bytes, std::size_t read, std::size_t room) {
+  std::size_t take = std::min(bytes.size() - read, room);
+  if (read + take < bytes.size()) {
+    // A sequence is at most four bytes: one that begins among the last three
+    // taken may go on past them.
+    for (std::size_t back = 1; back <= std::min<std::size_t>(3, take); ++back) {
+      if (static_cast<unsigned char>(bytes[read + take - back]) >= 0xC0) {
+        take -= back;
+        break;
+      }
+    }
+  }
+  return take;
 }
 
 ByteSet AnsiToWide(const Text& text) {
@@ -363,15 +435,15 @@ Text WideToAnsi(const ByteSet& utf16le) {
   if (units == 0) return Text();
   if constexpr (std::endian::native == std::endian::little) {
     if (reinterpret_cast<std::uintptr_t>(bytes) % alignof(char16_t) == 0) {
-      return EncodeCodePage936(std::u16string_view(reinterpret_cast<const char16_t*>(bytes), units),
-                               Composition::kCompose);
+      return EncodeCodePage936(
+          std::u16string_view(reinterpret_cast<const char16_t*>(bytes), units));
     }
   }
   std::u16string copy(units, u'\0');
   for (std::size_t i = 0; i < units; ++i) {
     copy[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
   }
-  return EncodeCodePage936(copy, Composition::kCompose);
+  return EncodeCodePage936(copy);
 }
 
 std::u16string TextToUtf16(const Text& text) {
@@ -382,9 +454,7 @@ std::u16string TextToUtf16(const Text& text) {
   return units;
 }
 
-Text Utf16ToText(std::u16string_view utf16) {
-  return EncodeCodePage936(UpToZeroUnit(utf16), Composition::kCompose);
-}
+Text Utf16ToText(std::u16string_view utf16) { return EncodeCodePage936(UpToZeroUnit(utf16)); }
 
 std::u16string DecodeCodePage936Directly(std::string_view bytes) {
   std::u16string units;

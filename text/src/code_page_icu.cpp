@@ -139,6 +139,60 @@ bool EncodeAppending(UConverter* converter, std::u16string_view units, Text& tex
   }
 }
 
+// The next piece of a UTF-8 page, through u_strFromUTF8WithSub, which reads it as ICU's UTF-8
+// converter does (U+FFFD for each maximal ill-formed part) at twice its speed.
+class Utf8PieceReader final : public Utf16PieceReader {
+ public:
+  explicit Utf8PieceReader(std::string_view bytes) : bytes_(bytes) {}
+
+  int64_t ReadPiece(std::u16string& pivot, std::size_t kept, bool& rest) override {
+    const std::size_t take = Utf8PieceBytes(bytes_, read_, pivot.size() - kept);
+    int32_t length = 0;
+    UErrorCode error = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(pivot.data() + kept, static_cast<int32_t>(pivot.size() - kept), &length,
+                         bytes_.data() + read_, static_cast<int32_t>(take), 0xFFFD, nullptr,
+                         &error);
+    if (U_FAILURE(error)) return -1;
+    read_ += take;
+    rest = read_ == bytes_.size();
+    return static_cast<int64_t>(kept + static_cast<std::size_t>(length));
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t read_ = 0;
+};
+
+// The next piece of a page in any other set, through its converter, which keeps a sequence cut
+// at the end of one piece for the next.
+class ConverterPieceReader final : public Utf16PieceReader {
+ public:
+  ConverterPieceReader(UConverter* source, std::string_view bytes)
+      : source_(source), bytes_(bytes) {
+    ucnv_resetToUnicode(source_);
+  }
+
+  int64_t ReadPiece(std::u16string& pivot, std::size_t kept, bool& rest) override {
+    const char* next = bytes_.data() + read_;
+    const char* const end = bytes_.data() + bytes_.size();
+    const char* const chunkEnd = next + std::min<std::size_t>(end - next, kChunkBytes);
+    UChar* target = pivot.data() + kept;
+    UErrorCode error = U_ZERO_ERROR;
+    ucnv_toUnicode(source_, &target, pivot.data() + pivot.size(), &next, chunkEnd, nullptr,
+                   chunkEnd == end, &error);
+    const bool full = error == U_BUFFER_OVERFLOW_ERROR;
+    if (U_FAILURE(error) && !full) return -1;
+    read_ = static_cast<std::size_t>(next - bytes_.data());
+    rest = chunkEnd == end && !full;
+    return target - pivot.data();
+  }
+
+ private:
+  UConverter* source_;
+  std::string_view bytes_;
+  std::size_t read_ = 0;
+};
+
 const UNormalizer2* NfcNormalizer() {
   static const UNormalizer2* const nfc = [] {
     UErrorCode error = U_ZERO_ERROR;
@@ -226,7 +280,7 @@ Text TextFromUtf8(std::string_view utf8) {
                        static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr, &error);
   if (U_FAILURE(error)) return Text();
   units.resize(static_cast<std::size_t>(length));
-  return EncodeCodePage936(units, Composition::kCompose);
+  return EncodeCodePage936(units);
 }
 
 Text TextFromUtf8(std::u8string_view utf8) {
@@ -265,34 +319,19 @@ std::optional<Text> DecodeCharset(std::string_view bytes, std::string_view chars
     if (source == nullptr) return Text();
     bytes.remove_prefix(*marked == "UTF-8" ? 3 : 2);
   }
-  UConverter* target = Converters().CodePage936();
-  if (target == nullptr) return Text();
-  // One pass from the named set straight to code page 936 (ICU pivots through UTF-16 in small
-  // pieces, with a direct path from UTF-8), rather than a whole UTF-16 copy of the page first.
-  // A character takes at most two bytes in code page 936 and at least one byte in any source
-  // set except UTF-16/32, where it takes two; the loop grows the room if a set needs more.
-  thread_local std::string scratch;
-  std::size_t room = bytes.size() * 2 + 16;
-  for (;;) {
-    if (scratch.size() < room) scratch.resize(room);
-    char* written = scratch.data();
-    const char* read = bytes.data();
-    UErrorCode error = U_ZERO_ERROR;
-    ucnv_convertEx(target, source, &written, scratch.data() + room, &read,
-                   bytes.data() + bytes.size(), nullptr, nullptr, nullptr, nullptr, true, true,
-                   &error);
-    if (error == U_BUFFER_OVERFLOW_ERROR) {
-      room *= 2;
-      continue;
-    }
-    if (U_FAILURE(error)) return Text();
-    // Text stops at the first zero byte, which only a zero character gives in code page 936.
-    Text decoded(
-        std::string_view(scratch.data(), static_cast<std::size_t>(written - scratch.data())));
-    // A page-sized scratch buffer is not kept past a large decoding.
-    if (scratch.size() > (std::size_t{4} << 20)) std::string().swap(scratch);
-    return decoded;
-  }
+  // Through UTF-16 a piece at a time, so that a page is written by the same rules as a whole
+  // text (combining marks composed). A character takes at most as many bytes in code page 936
+  // as in UTF-8, UTF-16 or a two-byte set; a single-byte set may need more and grows the text.
+  Text decoded;
+  decoded.Reserve(static_cast<int32_t>(
+      std::min<std::size_t>(bytes.size(), std::numeric_limits<int32_t>::max())));
+  Utf8PieceReader utf8(bytes);
+  ConverterPieceReader other(source, bytes);
+  Utf16PieceReader& reader = ucnv_getType(source) == UCNV_UTF8
+                                 ? static_cast<Utf16PieceReader&>(utf8)
+                                 : static_cast<Utf16PieceReader&>(other);
+  if (!AppendPageInPieces(reader, bytes.size(), decoded)) return Text();
+  return decoded;
 }
 
 }  // namespace quorvane

@@ -20,6 +20,7 @@
 #include "code_page_936.h"
 #include "code_page_936_converter.h"
 #include "combining_marks.h"
+#include "quorvane/text/ascii.h"
 #include "quorvane/text/code_page.h"
 
 namespace quorvane {
@@ -178,6 +179,25 @@ std::u16string Utf16FromBytes(std::string_view bytes, UINT codePage) {
   return units;
 }
 
+// The next piece of a UTF-8 page, read as Utf16FromUtf8 reads the whole page.
+class Utf8PieceReader final : public Utf16PieceReader {
+ public:
+  explicit Utf8PieceReader(std::string_view bytes) : bytes_(bytes) {}
+
+  int64_t ReadPiece(std::u16string& pivot, std::size_t kept, bool& rest) override {
+    const std::size_t take = Utf8PieceBytes(bytes_, read_, pivot.size() - kept);
+    const std::u16string units = Utf16FromUtf8(bytes_.substr(read_, take));
+    std::copy(units.begin(), units.end(), pivot.begin() + static_cast<std::ptrdiff_t>(kept));
+    read_ += take;
+    rest = read_ == bytes_.size();
+    return static_cast<int64_t>(kept + units.size());
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t read_ = 0;
+};
+
 // Bytes of the code page as UTF-16; std::nullopt when the system cannot read them. Code page
 // 936 is read as the conversions of code_page.h read it, UTF-8 and UTF-16 as ICU reads them;
 // other sets by the system (with its own reading of bytes they do not define).
@@ -209,12 +229,7 @@ bool CanRead(UINT codePage) {
 // The code page of a Windows name outside the label table: "cp936", "ms936", "windows-1252",
 // "ibm437" (any letter case, blanks around it ignored); std::nullopt for any other name.
 std::optional<UINT> CodePageOfWindowsName(std::string_view name) {
-  while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
-  while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
-  std::string lower(name);
-  for (char& byte : lower) {
-    if (byte >= 'A' && byte <= 'Z') byte = static_cast<char>(byte - 'A' + 'a');
-  }
+  const std::string lower = AsciiLowered(TrimAsciiBlanks(name));
   std::string_view digits = lower;
   for (const std::string_view prefix : {"windows-", "cp", "ms", "ibm"}) {
     if (digits.starts_with(prefix)) {
@@ -225,7 +240,7 @@ std::optional<UINT> CodePageOfWindowsName(std::string_view name) {
   if (digits.empty() || digits.size() > 5 || digits.size() == lower.size()) return std::nullopt;
   UINT codePage = 0;
   for (const char digit : digits) {
-    if (digit < '0' || digit > '9') return std::nullopt;
+    if (!IsAsciiDigit(digit)) return std::nullopt;
     codePage = codePage * 10 + static_cast<UINT>(digit - '0');
   }
   return codePage;
@@ -299,7 +314,7 @@ char32_t UpperCase(char32_t codePoint) {
 
 Text TextFromUtf8(std::string_view utf8) {
   utf8 = utf8.substr(0, std::min(utf8.find('\0'), utf8.size()));
-  return EncodeCodePage936(Utf16FromUtf8(utf8), Composition::kCompose);
+  return EncodeCodePage936(Utf16FromUtf8(utf8));
 }
 
 Text TextFromUtf8(std::u8string_view utf8) {
@@ -332,13 +347,20 @@ std::optional<Text> DecodeCharset(std::string_view bytes, std::string_view chars
     codePage = CodePageForCharsetLabel(*marked);
     bytes.remove_prefix(*marked == "UTF-8" ? 3 : 2);
   }
+  // Through UTF-16, so that a page is written by the same rules as a whole text (combining
+  // marks composed): a UTF-8 page a piece at a time as on Linux; the system reads the other
+  // sets only whole (MultiByteToWideChar keeps no state between calls), and those pages are
+  // written from that whole copy.
+  Text decoded;
+  decoded.Reserve(static_cast<int32_t>(
+      std::min<std::size_t>(bytes.size(), std::numeric_limits<int32_t>::max())));
+  if (*codePage == CP_UTF8) {
+    Utf8PieceReader reader(bytes);
+    return AppendPageInPieces(reader, bytes.size(), decoded) ? decoded : Text();
+  }
   const std::optional<std::u16string> units = Utf16FromCodePage(bytes, *codePage);
-  if (!units) return Text();
-  // Up to the first zero character, written character by character, as a page is read in one
-  // pass (no composition).
-  const std::u16string_view text(*units);
-  return EncodeCodePage936(text.substr(0, std::min(text.find(u'\0'), text.size())),
-                           Composition::kAsWritten);
+  if (!units || !EncodeCodePage936Appending(UpToZeroUnit(*units), decoded)) return Text();
+  return decoded;
 }
 
 }  // namespace quorvane

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "code_page_case.h"
+#include "quorvane/text/ascii.h"
 #include "quorvane/text/text_array.h"
 #include "text_walk.h"
 
@@ -12,22 +13,6 @@ namespace quorvane {
 namespace text_walk {
 
 namespace {
-
-unsigned char FoldAscii(unsigned char byte) {
-  return (byte >= 'a' && byte <= 'z') ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
-}
-
-bool IsAsciiLetter(unsigned char byte) {
-  const unsigned char lower = byte | 0x20;
-  return lower >= 'a' && lower <= 'z';
-}
-
-bool EqualsIgnoringCase(const unsigned char* a, const unsigned char* b, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    if (a[i] != b[i] && FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  }
-  return true;
-}
 
 // The next offset in [from, last] holding byte, found with memchr; cached in
 // `next` until the walk passes it.
@@ -62,8 +47,9 @@ std::size_t FindAtCharacterStart(std::string_view text, std::string_view target,
   const auto* wanted = reinterpret_cast<const unsigned char*>(target.data());
 
   const unsigned char first = wanted[0];
-  const bool twoFirsts = ignoreCase && IsAsciiLetter(first);
-  const unsigned char upperFirst = twoFirsts ? FoldAscii(first) : first;
+  const bool twoFirsts = ignoreCase && IsAsciiLetter(static_cast<char>(first));
+  const unsigned char upperFirst =
+      twoFirsts ? static_cast<unsigned char>(AsciiUpper(static_cast<char>(first))) : first;
   const unsigned char lowerFirst = static_cast<unsigned char>(upperFirst | 0x20);
   // Cached candidate offsets; kNotFound - 1 marks "no more of this byte".
   constexpr std::size_t kExhausted = kNotFound - 1;
@@ -81,8 +67,9 @@ std::size_t FindAtCharacterStart(std::string_view text, std::string_view target,
       walk = candidate + 1;  // candidate is a second byte, so its pair ends there
       continue;
     }
-    const bool matches = ignoreCase ? EqualsIgnoringCase(data + candidate, wanted, targetLength)
-                                    : std::memcmp(data + candidate, wanted, targetLength) == 0;
+    const bool matches = ignoreCase
+                             ? EqualsIgnoringAsciiCase(text.substr(candidate, targetLength), target)
+                             : std::memcmp(data + candidate, wanted, targetLength) == 0;
     if (matches) return candidate;
     walk = candidate + (IsLeadByte(data[candidate]) ? 2 : 1);
   }
@@ -289,7 +276,7 @@ uint16_t NextUnit(std::string_view bytes, std::size_t& at) {
 }
 
 uint16_t UpperCaseUnit(uint16_t unit) {
-  if (unit >= 'a' && unit <= 'z') return static_cast<uint16_t>(unit - 'a' + 'A');
+  if (unit < 0x80) return static_cast<uint16_t>(AsciiUpper(static_cast<char>(unit)));
   if (unit >= 0x8000) return UpperCaseDoubleByte(unit);
   return unit;
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "charset_labels.h"
+#include "code_page_direct.h"
 #include "test_support.h"
 
 namespace quorvane {
@@ -19,6 +20,46 @@ namespace {
 using testing_support::Bytes;
 using testing_support::Gbk;
 using testing_support::Hex;
+
+// The UTF-8 and UTF-16LE bytes of units, as a page in either set would hold them. Written here
+// rather than with a library's converter, so that the test is the same on every system.
+std::string Utf8Of(std::u16string_view units) {
+  std::string utf8;
+  for (std::size_t at = 0; at < units.size(); ++at) {
+    char32_t codePoint = units[at];
+    if (codePoint >= 0xD800 && codePoint <= 0xDBFF && at + 1 < units.size() &&
+        units[at + 1] >= 0xDC00 && units[at + 1] <= 0xDFFF) {
+      codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (units[++at] - 0xDC00);
+    } else if (codePoint >= 0xD800 && codePoint <= 0xDFFF) {
+      ADD_FAILURE() << "an unpaired surrogate has no UTF-8 form";
+    }
+    if (codePoint < 0x80) {
+      utf8 += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+      utf8 += static_cast<char>(0xC0 | codePoint >> 6);
+      utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+      utf8 += static_cast<char>(0xE0 | codePoint >> 12);
+      utf8 += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
+      utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+      utf8 += static_cast<char>(0xF0 | codePoint >> 18);
+      utf8 += static_cast<char>(0x80 | (codePoint >> 12 & 0x3F));
+      utf8 += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
+      utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+  }
+  return utf8;
+}
+
+std::string Utf16LeOf(std::u16string_view units) {
+  std::string bytes;
+  for (const char16_t unit : units) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
 
 // ---- AnsiToWide ----
 
@@ -178,16 +219,27 @@ TEST(WideToAnsiTest, ComposesCombiningMarks) {
       {"marks reordered first: a + dot below has no form", u"a\u0304\u0323", "a??"},
       {"after a surrogate pair", u"\U0001F600\u0301", "??"},
       {"voiced-sound mark: か + U+3099 gives が", u"\u304B\u3099", "\xA4\xAC"},
+      // Only composition: a base that NFC replaces by its own canonical mapping is written as
+      // it stands, followed by a mark or not.
+      {"compatibility ideograph alone", u"\uFABE", "?"},
+      {"compatibility ideograph + mark: not its unified ideograph", u"\uFABE\u032E", "??"},
+      {"ohm sign + mark: not omega", u"\u2126\u0301", "??"},
+      // A Hangul vowel or final consonant jamo is a letter, yet joins what precedes it.
+      {"ano teleia + final jamo: not the middle dot", u"\u0387\u11C2", "??"},
+      {"ohm sign + final jamo: not omega", u"\u2126\u11C2", "??"},
+      {"Hangul syllable + jamo: code page 936 has no Hangul", u"\uAC00\u1187\u11C2", "???"},
+      {"Hangul jamo compose to a syllable it lacks", u"\u1100\u1161\u11C2", "???"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(Hex(Utf16ToText(row.units).View()), Hex(row.gbk));
-    std::string bytes;
-    for (const char16_t unit : row.units) {
-      bytes += static_cast<char>(unit & 0xFF);
-      bytes += static_cast<char>(unit >> 8);
-    }
-    EXPECT_EQ(Hex(WideToAnsi(ByteSet(bytes)).View()), Hex(row.gbk));
+    EXPECT_EQ(Hex(WideToAnsi(ByteSet(Utf16LeOf(row.units))).View()), Hex(row.gbk));
+    EXPECT_EQ(Hex(EncodeCodePage936Directly(row.units).View()), Hex(row.gbk));
+    EXPECT_EQ(Hex(TextFromUtf8(Utf8Of(row.units)).View()), Hex(row.gbk));
+    // A page is decoded by the same rules as a whole text.
+    EXPECT_EQ(Hex(DecodeCharset(Utf8Of(row.units), "utf-8").value_or(Text()).View()), Hex(row.gbk));
+    EXPECT_EQ(Hex(DecodeCharset(Utf16LeOf(row.units), "utf-16le").value_or(Text()).View()),
+              Hex(row.gbk));
   }
   EXPECT_EQ(Hex(TextFromUtf8("e\xCC\x81").View()), "A8 A6");
 }
@@ -326,6 +378,10 @@ TEST(DecodeCharsetTest, KnownSets) {
        "utf-8", "a?b"},
       {"undefined windows-1252 byte", "a\x81", "windows-1252", "a?"},
       {"not in code page 936", "\xF0\x9F\x98\x80", "utf-8", "?"},
+      {"combining mark composed", "caf\x65\xCC\x81", "utf-8", "caf\xA8\xA6"},
+      {"UTF-16 letter + mark", std::string_view("e\0\x01\x03", 4), "utf-16le", "\xA8\xA6"},
+      // The fuzz finding: a broken sequence, U+0387 and a Hangul final jamo after it.
+      {"ano teleia + jamo stays itself", "a\xE1\x86\xCE\x87\xE1\x87\x82", "UTF8", "a???"},
       {"empty input", "", "utf-8", ""},
   };
   for (const auto& row : rows) {
@@ -333,6 +389,71 @@ TEST(DecodeCharsetTest, KnownSets) {
     const std::optional<Text> decoded = DecodeCharset(row.bytes, row.charset);
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(Hex(decoded->View()), Hex(row.gbk));
+  }
+}
+
+// A page is read in pieces of some thousand UTF-16 units: combining marks after
+// the end of a piece still compose with the character before it, a surrogate
+// pair split there is still one character, and a run of marks longer than a
+// piece is still one base with its marks.
+TEST(DecodeCharsetTest, ComposesAcrossPieces) {
+  for (const std::size_t before : {8188u, 8189u, 8190u, 8191u, 8192u, 8193u, 16383u, 16384u}) {
+    for (const bool chinese : {false, true}) {
+      SCOPED_TRACE(testing::Message() << before << (chinese ? " Chinese" : " ASCII"));
+      const std::u16string lead(before, chinese ? u'\x4E2D' : u'a');
+      const std::size_t leadBytes = before * (chinese ? 2 : 1);
+      const struct {
+        std::u16string_view units;
+        const char* gbk;
+      } tails[] = {
+          {u"e\u0301z", "A8 A6 7A"}, {u"u\u0308\u0304z", "A8 B5 7A"}, {u"\U0001F600z", "3F 7A"}};
+      for (const auto& tail : tails) {
+        const std::u16string units = lead + std::u16string(tail.units);
+        for (const auto& [page, charset] :
+             {std::pair(Utf8Of(units), "utf-8"), std::pair(Utf16LeOf(units), "utf-16le")}) {
+          SCOPED_TRACE(charset);
+          const std::optional<Text> decoded = DecodeCharset(page, charset);
+          ASSERT_TRUE(decoded.has_value());
+          ASSERT_GE(decoded->View().size(), leadBytes);
+          EXPECT_EQ(Hex(decoded->View().substr(leadBytes)), tail.gbk);
+          EXPECT_EQ(decoded->View().substr(0, leadBytes), Utf16ToText(lead).View());
+        }
+      }
+    }
+  }
+  std::u16string marks = u"e";
+  marks += std::u16string(20000, u'\u0301');
+  marks += u"e\u0301";
+  const std::optional<Text> decoded = DecodeCharset(Utf8Of(marks), "utf-8");
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_EQ(decoded->View(), "\xA8\xA6" + std::string(19999, '?') + "\xA8\xA6");
+}
+
+// UTF-8 is read a piece at a time: a sequence, whole or broken, that a piece
+// ends in reads as it does in the whole text.
+TEST(DecodeCharsetTest, Utf8SequencesAcrossPieces) {
+  const std::string_view sequences[] = {
+      "\xE4\xB8\xAD",          // 中
+      "\xF0\x9F\x98\x80",      // a supplementary character
+      "\xE4\xB8",              // cut short
+      "\xE4\xB8\xE4\xB8\xAD",  // cut short, then whole
+      "\x80\x80\x80\x80\x80",  // continuation bytes alone
+      "\xED\xA0\x80",          // a surrogate written in UTF-8
+      "\xF4\x90\x80\x80",      // above U+10FFFF
+      "\xC0\xAF",              // overlong
+      "\xF8\x88\x80\x80\x80",  // five bytes
+      "e\xCC\x81",             // a letter and a mark
+  };
+  for (std::size_t before = 8184; before <= 8193; ++before) {
+    for (const std::string_view sequence : sequences) {
+      SCOPED_TRACE(testing::Message() << before << " " << Hex(sequence));
+      const std::string page = std::string(before, 'a') + std::string(sequence) + "z";
+      const std::optional<Text> decoded = DecodeCharset(page, "utf-8");
+      ASSERT_TRUE(decoded.has_value());
+      EXPECT_EQ(Hex(decoded->View().substr(std::min(before, decoded->View().size()))),
+                Hex(TextFromUtf8(page).View().substr(before)));
+      EXPECT_EQ(decoded->View().size(), TextFromUtf8(page).View().size());
+    }
   }
 }
 

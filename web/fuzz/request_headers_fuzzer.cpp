@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
+#include "quorvane/text/ascii.h"
 #include "reference_text.h"
 #include "request_headers.h"
 
@@ -36,12 +37,6 @@ std::string ReferenceHeaderText(std::string_view extra, int32_t method,
   add("Cache-Control: ", true, "Cache-Control: no-cache");
   if (cookies != nullptr && !cookies->empty()) add("Cookie: ", true, "Cookie: " + *cookies);
   return text;
-}
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  return lower;
 }
 
 }  // namespace
@@ -74,8 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(view.substr(colon + 1).find_first_not_of(" \t") != std::string_view::npos,
             "a wire line without a value");
       Check(quorvane::HeaderName(line) == name, "HeaderName differs from the line's name");
-      for (const std::string& seen : names) Check(seen != Lower(name), "a name sent twice");
-      names.push_back(Lower(name));
+      for (const std::string& seen : names) {
+        Check(seen != quorvane::AsciiLowered(name), "a name sent twice");
+      }
+      names.push_back(quorvane::AsciiLowered(name));
     }
   }
   return 0;

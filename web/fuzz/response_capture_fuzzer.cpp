@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
+#include "quorvane/text/ascii.h"
 #include "reference_text.h"
 #include "response_capture.h"
 
@@ -42,7 +43,10 @@ Captured Reference(std::string_view raw, std::string cookies, std::string locati
     }
     std::string head = ref::Left(line, 10);
     for (char& c : head) c = ref::FoldAscii(c);
-    if (head == "LOCATION: ") location = ref::Mid(line, 11, static_cast<int64_t>(line.size()) - 10);
+    if (head == "LOCATION: ") {
+      location =
+          quorvane::TrimAsciiBlanks(ref::Mid(line, 11, static_cast<int64_t>(line.size()) - 10));
+    }
   }
   if (merge && requestGiven) {
     std::string newList = cookies;

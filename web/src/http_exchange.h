@@ -1,6 +1,6 @@
 // The HTTP transport behind WebRequest and Transfer: one request and its redirects over the
 // platform's HTTP library, reported as our failure stages. The Linux implementation is
-// curl_transport.cpp (libcurl); nothing of the library shows here.
+// curl_exchange.cpp and curl_library.cpp (libcurl); nothing of the library shows here.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 
 #include "proxy_list.h"
 #include "quorvane/text/byte_set.h"
-#include "web_failure.h"
+#include "quorvane/web/web_failure.h"
 
 namespace quorvane {
 
@@ -54,12 +54,15 @@ struct ExchangeOutcome {
   // kNone; a setup step (kSession .. kHeaders); kSend, kNoResponse; or kBodyBroken when the
   // final response's body broke off after its header block came (answered is then true).
   WebFailure failure = WebFailure::kNone;
+  // What lay behind kSend, kNoResponse or kBodyBroken; kProxy also when the proxy refused to
+  // open a tunnel (answered, with the proxy's reply as the head).
+  TransferCause cause = TransferCause::kNone;
   // Whether the final response's header block came. A proxy that refuses to open a tunnel
   // answers in place of the server.
   bool answered = false;
-  // The final response's status line and header lines, each ended by "\r\n", then "\r\n".
+  // The final response's status line, then its header lines, each without its line break.
   // Blocks of earlier responses, of 1xx responses and of a proxy's tunnel reply are dropped.
-  std::string rawHeaders;
+  std::vector<std::string> head;
   int statusCode = 0;  // of the final response
   ByteSet body;        // what arrived of the final response's body
 };
@@ -72,13 +75,5 @@ bool HttpLibrarySupportsHttp();
 
 // Runs the exchange on the calling thread; never throws.
 ExchangeOutcome RunExchange(const ExchangePlan& plan);
-
-// Trusts the certificate authorities of this PEM text in addition to the system's store, for
-// every later exchange; empty text trusts the system's store alone again.
-void SetExtraTrustedAuthorities(std::string pem);
-
-// The bundle SetExtraTrustedAuthorities made (the system's authorities and the extra ones);
-// empty when the system's store alone is trusted.
-std::string TrustedAuthoritiesBundle();
 
 }  // namespace quorvane

@@ -1,5 +1,6 @@
 // HttpSession on libcurl: one easy handle kept for the session's life, so libcurl keeps the
-// connection open for the next request to the same host.
+// connection open for the next request to the same host. The handle is set up as the page
+// fetch's is (curl_handle.h); libcurl follows the redirects itself.
 #include <curl/curl.h>
 
 #include <chrono>
@@ -7,7 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "curl_transport_internal.h"
+#include "curl_handle.h"
+#include "header_lines.h"
 #include "http_exchange.h"
 #include "proxy_list.h"
 #include "quorvane/web/http_session.h"
@@ -19,24 +21,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr long kReceiveBufferBytes = 102400;
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// The value of a header line named name (any letter case), trimmed; nullopt-like empty view
-// with found=false when the line has another name.
-bool HeaderValue(std::string_view line, std::string_view name, std::string_view* value) {
-  if (line.size() <= name.size() || line[name.size()] != ':') return false;
-  for (size_t i = 0; i < name.size(); ++i) {
-    if (Lower(line[i]) != Lower(name[i])) return false;
-  }
-  std::string_view rest = line.substr(name.size() + 1);
-  while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
-  while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
-  *value = rest;
-  return true;
-}
-
 int64_t ParseCount(std::string_view digits) {
   if (digits.empty() || digits.size() > 18) return -1;
   int64_t value = 0;
@@ -47,8 +31,37 @@ int64_t ParseCount(std::string_view digits) {
   return value;
 }
 
-struct Transfer {
+// The head of a response from its lines (the status line first).
+MediaHead MediaHeadOf(int statusCode, const std::vector<std::string>& lines) {
+  MediaHead head;
+  head.statusCode = statusCode;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
+    if (const auto contentLength = HeaderValueOf(line, "content-length")) {
+      head.contentLength = ParseCount(*contentLength);
+    } else if (const auto etag = HeaderValueOf(line, "etag")) {
+      head.etag = std::string(*etag);
+    } else if (const auto modified = HeaderValueOf(line, "last-modified")) {
+      head.lastModified = std::string(*modified);
+    } else if (const auto ranges = HeaderValueOf(line, "accept-ranges")) {
+      head.acceptsByteRanges = *ranges == "bytes";
+    } else if (const auto range = HeaderValueOf(line, "content-range")) {
+      // "bytes <first>-<last>/<size>"
+      if (range->substr(0, 6) == "bytes ") {
+        const size_t dash = range->find('-', 6);
+        if (dash != std::string_view::npos)
+          head.rangeStart = ParseCount(range->substr(6, dash - 6));
+      }
+    }
+  }
+  return head;
+}
+
+struct Transfer : HeadReader {
+  ResponseHeads& heads() override { return responseHeads; }
+
   CURL* handle = nullptr;
+  ResponseHeads responseHeads;
   // The connection the transfer uses and the bytes it had received when last looked at.
   curl_socket_t socket = CURL_SOCKET_BAD;
   uint64_t received = 0;
@@ -57,9 +70,7 @@ struct Transfer {
   Clock::time_point lastActivity = Clock::now();
   bool expired = false;
 
-  MediaHead head;  // of the block being received, then of the final response
-  bool inBlock = false;
-  bool blockDone = false;  // a complete block came (the last one is the final response's)
+  MediaHead head;  // of the final response, once given to the sink
   bool headGiven = false;
   bool stopped = false;
   int64_t bodyBytes = 0;
@@ -67,6 +78,7 @@ struct Transfer {
   bool GiveHead() {
     if (headGiven) return true;
     headGiven = true;
+    head = MediaHeadOf(responseHeads.finalStatus(), responseHeads.finalLines());
     if (!sink->OnHead(head)) {
       stopped = true;
       return false;
@@ -74,43 +86,6 @@ struct Transfer {
     return true;
   }
 };
-
-size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
-  auto& transfer = *static_cast<Transfer*>(user);
-  const size_t length = size * count;
-  transfer.lastActivity = Clock::now();
-  std::string_view line(data, length);
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  std::string_view value;
-  if (line.substr(0, 5) == "HTTP/") {
-    transfer.head = MediaHead();
-    transfer.head.statusCode = StatusCodeOfLine(line);
-    transfer.inBlock = true;
-    transfer.blockDone = false;
-  } else if (line.empty()) {
-    if (transfer.inBlock) transfer.blockDone = true;
-    transfer.inBlock = false;
-  } else if (!transfer.inBlock) {
-    // a trailer of a chunked body
-  } else if (HeaderValue(line, "content-length", &value)) {
-    transfer.head.contentLength = ParseCount(value);
-  } else if (HeaderValue(line, "etag", &value)) {
-    transfer.head.etag = std::string(value);
-  } else if (HeaderValue(line, "last-modified", &value)) {
-    transfer.head.lastModified = std::string(value);
-  } else if (HeaderValue(line, "accept-ranges", &value)) {
-    transfer.head.acceptsByteRanges = value == "bytes";
-  } else if (HeaderValue(line, "content-range", &value)) {
-    // "bytes <first>-<last>/<size>"
-    if (value.substr(0, 6) == "bytes ") {
-      const size_t dash = value.find('-', 6);
-      if (dash != std::string_view::npos) {
-        transfer.head.rangeStart = ParseCount(value.substr(6, dash - 6));
-      }
-    }
-  }
-  return length;
-}
 
 size_t OnBodyBytes(char* data, size_t size, size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
@@ -131,6 +106,7 @@ size_t OnBodyBytes(char* data, size_t size, size_t count, void* user) {
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto& transfer = *static_cast<Transfer*>(user);
   const Clock::time_point now = Clock::now();
+  transfer.lastActivity = std::max(transfer.lastActivity, transfer.responseHeads.lastLine());
   curl_socket_t socket = CURL_SOCKET_BAD;
   if (curl_easy_getinfo(transfer.handle, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK &&
       socket != CURL_SOCKET_BAD) {
@@ -170,13 +146,32 @@ CURLSH* SharedMediaCache() {
   return share;
 }
 
+// The result once libcurl is done: no complete head of the server's is no response, whatever
+// came from a proxy before (its "200 Connection established" is no answer of the server's).
+MediaResult ResultOf(CURLcode code, Transfer& transfer) {
+  MediaResult result;
+  result.bodyBytes = transfer.bodyBytes;
+  if (transfer.stopped) {
+    result.outcome = MediaOutcome::kStopped;
+    result.head = transfer.head;
+  } else if (!transfer.responseHeads.finalComplete()) {
+    result.outcome = MediaOutcome::kNoResponse;
+  } else if (code != CURLE_OK) {
+    result.outcome = MediaOutcome::kBroken;
+    result.head =
+        MediaHeadOf(transfer.responseHeads.finalStatus(), transfer.responseHeads.finalLines());
+  } else {
+    // An empty body: the sink still hears of the head.
+    result.outcome = transfer.GiveHead() ? MediaOutcome::kComplete : MediaOutcome::kStopped;
+    result.head = transfer.head;
+  }
+  return result;
+}
+
 }  // namespace
 
 struct HttpSession::State {
-  CURL* handle = nullptr;
-  ~State() {
-    if (handle != nullptr) curl_easy_cleanup(handle);
-  }
+  EasyHandle handle;
 };
 
 HttpSession::HttpSession() : state_(std::make_unique<State>()) {}
@@ -185,20 +180,34 @@ HttpSession::~HttpSession() = default;
 MediaResult HttpSession::Get(const MediaRequest& request, MediaSink& sink) {
   MediaResult result;
   if (!StartHttpLibrary()) return result;
-  if (state_->handle == nullptr) state_->handle = curl_easy_init();
+  if (state_->handle == nullptr) state_->handle.reset(curl_easy_init());
   if (state_->handle == nullptr) return result;
   // The connection cache lives in the handle and survives the reset; each request starts from
   // libcurl's defaults, so nothing of the previous request leaks into this one.
-  curl_easy_reset(state_->handle);
+  curl_easy_reset(state_->handle.get());
   // A transfer that failed before it began (an address libcurl refuses, such as one with a line
   // break) leaves its receive buffer behind, and libcurl then refuses every later buffer size:
   // such a handle could never fetch again. A fresh one takes its place.
-  if (curl_easy_setopt(state_->handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes) != CURLE_OK) {
-    curl_easy_cleanup(state_->handle);
-    state_->handle = curl_easy_init();
+  if (curl_easy_setopt(state_->handle.get(), CURLOPT_BUFFERSIZE, kReceiveBufferBytes) != CURLE_OK) {
+    state_->handle.reset(curl_easy_init());
     if (state_->handle == nullptr) return result;
   }
-  CURL* const handle = state_->handle;
+  CURL* const handle = state_->handle.get();
+
+  std::vector<std::string> lines = request.headerLines;
+  if (request.rangeStart >= 0) {
+    lines.push_back("Range: bytes=" + std::to_string(request.rangeStart) + "-");
+    if (!request.ifRange.empty()) lines.push_back("If-Range: " + request.ifRange);
+  }
+  // A value with a line break would smuggle a header of its own: such a line is not sent.
+  const std::optional<HeaderList> headers = MakeHeaderList(lines, BrokenLines::kLeaveOut);
+  if (!headers) return result;
+  std::optional<std::string> proxy = std::string();
+  if (!request.proxy.empty()) {
+    const bool secure = request.url.size() >= 6 && (request.url[4] == 's' || request.url[4] == 'S');
+    proxy = ProxyOption(ProxyListFor(Text(request.proxy), secure), secure ? "https" : "http");
+    if (!proxy) return result;
+  }
 
   Transfer transfer;
   transfer.handle = handle;
@@ -206,55 +215,20 @@ MediaResult HttpSession::Get(const MediaRequest& request, MediaSink& sink) {
   transfer.limit = std::chrono::milliseconds(
       request.timeoutMilliseconds > 0 ? request.timeoutMilliseconds : 30000);
 
-  std::vector<std::string> lines = request.headerLines;
-  if (request.rangeStart >= 0) {
-    lines.push_back("Range: bytes=" + std::to_string(request.rangeStart) + "-");
-    if (!request.ifRange.empty()) lines.push_back("If-Range: " + request.ifRange);
-  }
-  curl_slist* headers = nullptr;
-  bool ok = true;
-  for (const std::string& line : LinesForLibrary(lines)) {
-    // A value with a line break would smuggle a header of its own: such a line is not sent.
-    if (line.find_first_of("\r\n") != std::string::npos) continue;
-    curl_slist* longer = curl_slist_append(headers, line.c_str());
-    if (longer == nullptr) {
-      ok = false;
-      break;
-    }
-    headers = longer;
-  }
-  std::string proxy;
-  if (!request.proxy.empty()) {
-    const bool secure = request.url.size() >= 6 && (request.url[4] == 's' || request.url[4] == 'S');
-    const ProxyChoice choice =
-        ChooseProxy(ProxyListFor(Text(request.proxy), secure), secure ? "https" : "http");
-    if (!choice.valid) return result;
-    if (choice.server) {
-      proxy = "http://" + choice.server->host + ":" + std::to_string(choice.server->port);
-    }
-  }
-
+  TrustStoreReference trust;
+  bool ok = SetCommonOptions(handle, HttpVersion::k1_1, TunnelReplies::kHidden, &trust) &&
+            ReadHeadsInto(handle, &transfer);
   const auto set = [&](CURLoption option, auto value) {
     ok = ok && curl_easy_setopt(handle, option, value) == CURLE_OK;
   };
   set(CURLOPT_URL, request.url.c_str());
-  set(CURLOPT_NOSIGNAL, 1L);
-  set(CURLOPT_PROTOCOLS_STR, "http,https");
   set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   set(CURLOPT_FOLLOWLOCATION, 1L);
   set(CURLOPT_MAXREDIRS, 10L);
-  set(CURLOPT_HTTP_VERSION, long{CURL_HTTP_VERSION_1_1});
-  set(CURLOPT_HTTP09_ALLOWED, 0L);
-  set(CURLOPT_SSL_VERIFYPEER, 1L);
-  set(CURLOPT_SSL_VERIFYHOST, 2L);
-  set(CURLOPT_PROXY, proxy.c_str());
-  set(CURLOPT_NOPROXY, "");
   // Through a proxy, https goes through a tunnel and http as a plain proxied request.
-  set(CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+  set(CURLOPT_PROXY, proxy->c_str());
   set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(transfer.limit.count()));
-  set(CURLOPT_HTTPHEADER, headers);
-  set(CURLOPT_HEADERFUNCTION, OnHeaderLine);
-  set(CURLOPT_HEADERDATA, &transfer);
+  set(CURLOPT_HTTPHEADER, headers->get());
   set(CURLOPT_WRITEFUNCTION, OnBodyBytes);
   set(CURLOPT_WRITEDATA, &transfer);
   set(CURLOPT_XFERINFOFUNCTION, OnProgress);
@@ -263,37 +237,10 @@ MediaResult HttpSession::Get(const MediaRequest& request, MediaSink& sink) {
   // Connections and name lookups are the process's, so the sessions of the next
   // job go on over the connections this one kept open.
   set(CURLOPT_SHARE, SharedMediaCache());
-  TrustStoreReference trust;
-  if (ok && !UseSharedTrustStore(handle, &trust)) {
-    const std::string bundle = TrustedAuthoritiesBundle();
-    curl_blob blob{const_cast<char*>(bundle.data()), bundle.size(), CURL_BLOB_COPY};
-    if (!bundle.empty()) set(CURLOPT_CAINFO_BLOB, &blob);
-  }
 
-  if (ok) {
-    const CURLcode code = curl_easy_perform(handle);
-    result.bodyBytes = transfer.bodyBytes;
-    if (transfer.stopped) {
-      result.outcome = MediaOutcome::kStopped;
-      result.head = transfer.head;
-    } else if (!transfer.blockDone) {
-      result.outcome = MediaOutcome::kNoResponse;
-    } else {
-      result.head = transfer.head;
-      if (code == CURLE_OK) {
-        // An empty body: the sink still hears of the head.
-        if (!transfer.GiveHead()) {
-          result.outcome = MediaOutcome::kStopped;
-        } else {
-          result.outcome = MediaOutcome::kComplete;
-        }
-      } else {
-        result.outcome = MediaOutcome::kBroken;
-      }
-    }
-  }
+  if (ok) result = ResultOf(curl_easy_perform(handle), transfer);
+  // The list goes with this call; the handle, kept for the next, must not point at it.
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
-  curl_slist_free_all(headers);
   return result;
 }
 

@@ -3,17 +3,11 @@
 #include <string_view>
 #include <vector>
 
+#include "quorvane/text/address.h"
+#include "quorvane/text/ascii.h"
+
 namespace quorvane {
 namespace {
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 struct Entry {
   std::string_view scheme;  // empty: serves every scheme without an entry of its own
@@ -30,37 +24,21 @@ std::optional<Entry> ReadEntry(std::string_view text) {
   }
   const size_t separator = text.find("://");
   if (separator != std::string_view::npos) {
-    if (!EqualsIgnoringCase(text.substr(0, separator), "http")) return std::nullopt;
+    if (!EqualsIgnoringAsciiCase(text.substr(0, separator), "http")) return std::nullopt;
     text.remove_prefix(separator + 3);
   }
-  std::string_view host = text;
-  std::optional<std::string_view> port;
-  if (!text.empty() && text.front() == '[') {
-    const size_t close = text.find(']');
-    if (close == std::string_view::npos) return std::nullopt;
-    host = text.substr(0, close + 1);
-    const std::string_view after = text.substr(close + 1);
-    if (!after.empty()) {
-      if (after.front() != ':') return std::nullopt;
-      port = after.substr(1);
-    }
-  } else if (const size_t colon = text.find(':'); colon != std::string_view::npos) {
-    host = text.substr(0, colon);
-    port = text.substr(colon + 1);
-  }
+  const std::optional<HostAndPort> split = SplitHostAndPort(text);
+  if (!split) return std::nullopt;
+  const std::string_view host = split->host;
+  const std::optional<std::string_view> port = split->port;
   if (host.empty() || host == "[]" || host.find('/') != std::string_view::npos) {
     return std::nullopt;
   }
   entry.server.host = std::string(host);
   if (port) {
-    if (port->empty() || port->size() > 5) return std::nullopt;
-    int32_t value = 0;
-    for (char c : *port) {
-      if (c < '0' || c > '9') return std::nullopt;
-      value = value * 10 + (c - '0');
-    }
-    if (value < 1 || value > 65535) return std::nullopt;
-    entry.server.port = value;
+    const std::optional<int32_t> number = PortNumber(*port);
+    if (!number) return std::nullopt;
+    entry.server.port = *number;
   }
   return entry;
 }
@@ -87,7 +65,7 @@ ProxyChoice ChooseProxy(const Text& proxyList, const std::string& scheme) {
     start = end + 1;
   }
   for (const Entry& entry : entries) {
-    if (EqualsIgnoringCase(entry.scheme, scheme)) return ProxyChoice{.server = entry.server};
+    if (EqualsIgnoringAsciiCase(entry.scheme, scheme)) return ProxyChoice{.server = entry.server};
   }
   for (const Entry& entry : entries) {
     if (entry.scheme.empty()) return ProxyChoice{.server = entry.server};

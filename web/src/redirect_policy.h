@@ -4,13 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "quorvane/web/redirects.h"
+
 namespace quorvane {
-
-// At most this many redirects are followed for one request.
-inline constexpr int kMostRedirects = 10;
-
-// 301, 302, 303, 307 and 308 redirect (when the response has a Location line).
-bool IsRedirectStatus(int status);
 
 enum class RedirectStep {
   kFollow,  // request the target next

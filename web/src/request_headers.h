@@ -34,6 +34,12 @@ int32_t TimeoutMilliseconds(int32_t seconds);
 Text AssembleRequestHeaderText(const Text& extraHeaders, int32_t method,
                                const Text* requestCookies);
 
+// The same for lines held apart: lines, then each default line whose probe occurs in none of
+// the lines so far (a probe holds no line break, so it is found in a line exactly when it is
+// found in the text the lines make).
+std::vector<Text> AssembleRequestHeaderLines(const std::vector<Text>& lines, int32_t method,
+                                             const Text* requestCookies);
+
 // The header lines that go on the wire, from a header text of lines separated by "\r\n", by
 // the add-or-replace rule: lines are taken in order; a line whose name (the text before its
 // first ":", letter case ignored) is already present replaces that line in its place, and one
@@ -42,6 +48,10 @@ Text AssembleRequestHeaderText(const Text& extraHeaders, int32_t method,
 // std::nullopt when a line cannot be a header line: no ":", an empty name, or a space, tab, CR
 // or LF in the name or a CR or LF anywhere in the line.
 std::optional<std::vector<Text>> ApplyHeaderText(const Text& headerText);
+
+// The same rule over lines held apart; a line holding a CR or LF is refused like one that
+// cannot be a header line.
+std::optional<std::vector<Text>> ApplyHeaderLines(const std::vector<Text>& lines);
 
 // The name of a header line ("Accept" of "Accept: */*"); the whole line without a ":".
 std::string HeaderName(const Text& line);

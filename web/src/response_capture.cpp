@@ -1,5 +1,7 @@
 #include "response_capture.h"
 
+#include "header_lines.h"
+#include "quorvane/text/ascii.h"
 #include "quorvane/text/cookies.h"
 #include "quorvane/text/markers.h"
 #include "quorvane/text/text_array.h"
@@ -39,9 +41,11 @@ void CaptureResponse(const Text& rawHeaders, const CaptureTargets& targets) {
       cookies.Append(CookieItemOf(line));
       firstItem = false;
     }
+    // Only lines written "Location: " count here, as the page fetch has always handed them
+    // back; the value is read as the transport reads the Location it follows.
     if (targets.redirectLocation != nullptr &&
-        CompareText(TextLeft(line, 10), "Location: ", false) == 0) {
-      *targets.redirectLocation = TextMid(line, 11, TextLength(line) - 10);
+        StartsWithIgnoringAsciiCase(line.View(), "Location: ")) {
+      *targets.redirectLocation = Text(*HeaderValueOf(line.View(), "location"));
     }
   }
 

@@ -38,7 +38,8 @@ struct CaptureTargets {
 //      between a non-empty entry value and the first item; without items the entry value
 //      stays as it is;
 //   4. a line whose first 10 bytes are "Location: " (letter case ignored) sets the location
-//      to the rest of the line; a later one wins;
+//      to the rest of the line, spaces and tabs trimmed (HeaderValueOf of header_lines.h, the
+//      reader of the Location the transport follows); a later one wins;
 //   5. with autoMergeCookies and requestCookies given (also when empty), the cookies become
 //      MergeCookies(*requestCookies, cookies), which also leaves them in *requestCookies.
 void CaptureResponse(const Text& rawHeaders, const CaptureTargets& targets);

@@ -13,8 +13,8 @@
 #include <sstream>
 #include <string>
 
-#include "http_exchange.h"
 #include "trust_store.h"
+#include "trusted_authorities.h"
 
 namespace quorvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "web_failure.h"
+#include "quorvane/web/web_failure.h"
 
 #include "quorvane/text/code_page.h"
 

@@ -175,5 +175,41 @@ TEST(ApplyHeaderText, TurnsTheAssembledTextIntoTheLinesOnTheWire) {
   EXPECT_EQ((*lines)[0].View(), "Content-Type: application/x-www-form-urlencoded");
 }
 
+// Lines held apart give the lines on the wire that their text gives, defaults and the
+// add-or-replace rule included; a line with a line break of its own is refused.
+TEST(ApplyHeaderLines, GivesWhatTheTextOfTheSameLinesGives) {
+  const Text cookies("a=1");
+  const struct {
+    std::vector<std::string> lines;
+    int32_t method;
+    const Text* cookies;
+  } rows[] = {
+      {{}, 0, nullptr},
+      {{"User-Agent: A", "Accept: */*", "Accept-Encoding: identity"}, 0, &cookies},
+      {{"content-type: a/b", "X-Accept: 1"}, 1, nullptr},
+      {{"X-A: 1", "x-a: 2", "Cache-Control:", "cookie: b=2"}, 0, &cookies},
+      {{"no colon"}, 0, nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(::testing::PrintToString(row.lines));
+    std::vector<Text> lines;
+    std::string joined;
+    for (const std::string& line : row.lines) {
+      lines.emplace_back(line);
+      joined += (joined.empty() ? "" : "\r\n") + line;
+    }
+    const auto fromLines =
+        ApplyHeaderLines(AssembleRequestHeaderLines(lines, row.method, row.cookies));
+    const auto fromText =
+        ApplyHeaderText(AssembleRequestHeaderText(Text(joined), row.method, row.cookies));
+    ASSERT_EQ(fromLines.has_value(), fromText.has_value());
+    if (fromLines) {
+      EXPECT_EQ(*fromLines, *fromText);
+    }
+  }
+  EXPECT_FALSE(ApplyHeaderLines({Text("A: 1\r\nB: 2")}).has_value());
+  EXPECT_FALSE(ApplyHeaderLines({Text("A: 1\n")}).has_value());
+}
+
 }  // namespace
 }  // namespace quorvane

@@ -125,6 +125,37 @@ TEST_F(RedirectTest, ResolvesALocationRelativeToTheCurrentPath) {
   EXPECT_EQ(requests[1].substr(0, requests[1].find("\r\n")), "GET /dir/next?b=2 HTTP/1.1");
 }
 
+TEST_F(RedirectTest, FollowsTheLocationItHandsBack) {
+  // Two Location lines: the redirect followed and the Location handed back without following
+  // are the same, the last one (the transport used to follow the first).
+  const std::string redirect =
+      qt::RawServer::MakeResponse("302 Found", {"Location: /first", "location:  /dir/last \t"}, "");
+  const struct {
+    const char* label;
+    bool noRedirect;
+    const char* location;  // handed back
+    const char* nextRequestLine;
+  } rows[] = {
+      {"followed", false, "entry", "GET /dir/last HTTP/1.1"},
+      {"not followed", true, "/dir/last", nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    Raw().ClearReceivedRequests();
+    Raw().SetBehaviours({{Act::Respond, redirect},
+                         {Act::Respond, qt::RawServer::MakeResponse("200 OK", {}, "done")}});
+    Text location = "entry";
+    WebRequest(Text(Raw().Url("/start")),
+               {.NoRedirect = row.noRedirect, .RedirectLocation = &location});
+    EXPECT_EQ(location.View(), row.location);
+    const std::vector<std::string> requests = Raw().ReceivedRequests();
+    ASSERT_EQ(requests.size(), row.nextRequestLine != nullptr ? 2u : 1u);
+    if (row.nextRequestLine != nullptr) {
+      EXPECT_EQ(requests[1].substr(0, requests[1].find("\r\n")), row.nextRequestLine);
+    }
+  }
+}
+
 TEST_F(RedirectTest, SendsServerCredentialsToTheFirstHostAndPortOnly) {
   // The raw server sends the request on to nginx's protected page: another port, so the
   // credentials stay behind and nginx asks for them.

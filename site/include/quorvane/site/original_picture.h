@@ -1,8 +1,10 @@
 // The original-quality address of a note picture. A display address is
-//   <scheme>://<host>/<time>/<signature>/<token>!<style>[?query]
-// where <token> is a bare "1040g…" or holds one folder ("notes_pre_post/1040g…",
-// "note_pre_post_uhdr/1040g…"). The original is https://ci.xiaohongshu.com/<token>, folder kept,
-// in whatever format it was uploaded.
+//   <scheme>://<host>/<stamp>/<signature>/<folder>/<name>!<style>[?query]
+// or the same without "<folder>/", on the site's picture hosts (sns-webpic-qc.xhscdn.com) and
+// rednote's (sns-web-i10.rednotecdn.com, i10.rednotecdn.com, with "?src=A"). Folders seen:
+// spectrum, notes_pre_post, note_pre_post_uhdr, notes_uhdr; any other name counts the same. The
+// original is https://ci.xiaohongshu.com/<folder>/<name> (or /<name>), in whatever format it was
+// uploaded; the job falls back to the display address when the original is refused.
 #pragma once
 
 #include <string>
@@ -10,13 +12,13 @@
 
 namespace quorvane {
 
-// The token of a display address: the last path segment without its "!style" part, with the
-// segment before it when that is a folder name (letters, digits and '_', at least one '_').
-// Query and fragment are ignored. Empty when the address is no http(s) address, the path has
-// fewer than two segments, or the token is empty or holds anything but letters, digits, '_'
-// and '-'.
-// ".../202612121200/0f1e…/notes_pre_post/1040g3k8…1!nd_dft_wlteh_webp_3" ->
-// "notes_pre_post/1040g3k8…1"
+// The token of a display address: the path's segments after the first two (the stamp and the
+// signature), the last one without its "!style" part, joined by '/'. The folder is kept by its
+// place, not by its name. A path of exactly two segments has no stamp and signature: it is the
+// original's own shape "<folder>/<name>" and is kept whole. Query and fragment are ignored.
+// Empty when the address is no http(s) address, the path has fewer than two segments or an empty
+// one, or a kept segment is empty or holds anything but letters, digits, '_' and '-'.
+// ".../202612121200/0f1e…/spectrum/1040g3k8…1!nd_dft_wlteh_webp_3" -> "spectrum/1040g3k8…1"
 // ".../202612121200/0f1e…/1040g2sg31…!nc_n_webp_mw_1" -> "1040g2sg31…"
 std::string PictureToken(std::string_view displayAddress);
 

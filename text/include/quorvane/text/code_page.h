@@ -6,7 +6,10 @@
 // comes out as one "?", never as nothing. Writing checks composition: a base
 // character followed by combining marks whose composed form code page 936 has
 // becomes that form ("e" U+0301 -> "é"); otherwise each is written on its own
-// ("x" U+0301 -> "x?"). A byte sequence that it does not define (a lead byte without a valid
+// ("x" U+0301 -> "x?"). Only composition: a base character that NFC replaces
+// by its own canonical mapping (U+FABE -> U+8AED) is written as it stands,
+// with marks after it or not (U+FABE U+032E -> "??", as U+FABE alone is "?").
+// A byte sequence that it does not define (a lead byte without a valid
 // second byte, a broken pair at the end) reads as U+FFFD, which in turn comes
 // back as "?". The converter is ICU's on Linux and Windows' own code page on
 // Windows, with the same results; most characters go through a table filled
@@ -45,8 +48,9 @@ std::string TextToUtf8(const Text& text);
 
 // Reads bytes as the named character set and returns code page 936 text with
 // "?" for what it cannot show, up to the first zero character; bytes the set
-// does not define also give "?". The name is resolved as browsers resolve a
-// declared charset (any letter case, blanks around it ignored): "gb2312",
+// does not define also give "?". Combining marks compose as above: the result
+// is Utf16ToText of the decoded UTF-16. The name is resolved as browsers
+// resolve a declared charset (any letter case, blanks around it ignored): "gb2312",
 // "gbk", "x-gbk", "chinese", "csgb2312", "iso-ir-58" and the like read as
 // GBK (code page 936), "big5" as Big5 with the Hong Kong supplement,
 // "iso-8859-1", "latin1" and "us-ascii" as windows-1252, "utf-16" as

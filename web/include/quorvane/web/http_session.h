@@ -14,19 +14,19 @@
 namespace quorvane {
 
 struct MediaRequest {
-  std::string url;                       // absolute http:// or https:// address
-  std::vector<std::string> headerLines;  // "Name: value", sent in this order; no other defaults
+  std::string url{};                       // absolute http:// or https:// address
+  std::vector<std::string> headerLines{};  // "Name: value", sent in this order; no other defaults
   // Connect limit, and inactivity limit while the request goes out and the response comes in:
   // any byte received restarts it. 0 or less: 30 s.
   int32_t timeoutMilliseconds = 30000;
   // When 0 or more: "Range: bytes=<rangeStart>-", with "If-Range: <ifRange>" when ifRange is
   // not empty (so a changed file comes whole with 200 instead of a wrong piece).
   int64_t rangeStart = -1;
-  std::string ifRange;
+  std::string ifRange{};
   // The page fetch's proxy setting (its ProxyAddress, same syntax, the entry chosen by the
   // address's scheme the same way); empty: none. The environment's proxy variables are never
   // read. A setting that cannot be read gives kNoResponse.
-  std::string proxy;
+  std::string proxy{};
   // Redirects (http and https targets only, at most 10) are followed.
 };
 

@@ -1,0 +1,38 @@
+// The program without its window: the notes named on the command line (or in an input file),
+// one after another, each saved as the window's job saves it, into one folder; the next note's
+// page is fetched while a note's items download (when that next input is a note at all). Free
+// of Qt, so that it runs where no display is.
+//
+// Standard output carries only results: the saved files' paths, one per line, or with --json
+// one JSON object per note and line:
+//   {"input": what was given, "address": the note's address (after the site's redirects),
+//    "note_id": "…", "type": "normal" | "video" | "", "found": n, "saved": n, "failed": n,
+//    "motions_failed": n, "files": ["DIR/aBcDe….jpg", …], "status": the job's last status text,
+//    "reason": why the note ended so, one name of the table in quorvane/job/job_outcome.h
+//    ("none", "timeout", "note_missing", …), "ok": true when every item was saved (reason "none")}
+// Texts are UTF-8 (bytes that are not become U+FFFD).
+// Standard error carries progress and failures. On a terminal one line per note is redrawn in
+// place ("note 2/3  item 1/4  [#####---------------]  1.2 MiB/4.6 MiB") and left as the note's
+// outcome; elsewhere only the outcome line of each note is written:
+//   note 2/3  下载完毕  4 files  https://www.xiaohongshu.com/explore/…
+// --quiet drops the progress and the outcome lines of notes that succeeded; failures stay.
+// Something that is no note page or short link is not fetched: its outcome reads "不是笔记页面"
+// (a profile, a search or another page of the site) or "不是小红书的地址".
+//
+// Exit status: 0 when every note was read and every item saved; 1 when some item or note failed
+// or the folder cannot be made; 2 for a usage error (an unknown option, a missing value, an
+// unreadable input file), told in one line followed by the usage line.
+#pragma once
+
+namespace quorvane {
+
+// Whether main hands the process to CommandLineMain rather than opening the window: when there
+// are arguments, or when there is no display to open a window on (neither DISPLAY nor
+// WAYLAND_DISPLAY nor QT_QPA_PLATFORM is set).
+bool CommandLineWanted(int argc);
+
+// Runs the command line and returns the exit status. Without arguments it only says, in one
+// line, that there is no display (status 1).
+int CommandLineMain(int argc, char** argv);
+
+}  // namespace quorvane

@@ -1,0 +1,337 @@
+#include "quorvane/cli/command_line_run.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <future>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "quorvane/cli/command_line.h"
+#include "quorvane/job/download_job.h"
+#include "quorvane/job/job_outcome.h"
+#include "quorvane/job/memory_policy.h"
+#include "quorvane/job/status_texts.h"
+#include "quorvane/site/pasted_address.h"
+#include "quorvane/text/code_page.h"
+#include "quorvane/web/web_request.h"
+
+namespace quorvane {
+namespace {
+
+constexpr const char* kNotANotePage = "不是笔记页面";
+constexpr const char* kNotTheSite = "不是小红书的地址";
+constexpr int kBarCells = 20;
+
+bool VariableSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] != '\0';
+}
+
+// Reads a whole file, or standard input for "-". False with *error set when it cannot.
+bool ReadInput(const std::string& name, std::string* text, std::string* error) {
+  const bool standardInput = name == "-";
+  const int fd = standardInput ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  int failure = fd < 0 ? errno : 0;
+  char buffer[65536];
+  while (failure == 0) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got > 0) {
+      text->append(buffer, static_cast<size_t>(got));
+    } else if (got == 0) {
+      break;
+    } else if (errno != EINTR) {
+      failure = errno;
+    }
+  }
+  if (fd >= 0 && !standardInput) ::close(fd);
+  if (failure != 0) {
+    *error = "cannot read " + (standardInput ? std::string("standard input") : name) + ": " +
+             std::strerror(failure);
+    return false;
+  }
+  return true;
+}
+
+std::string Bytes(int64_t bytes) {
+  char text[32];
+  if (bytes < 1024) {
+    std::snprintf(text, sizeof text, "%" PRId64 " B", bytes);
+  } else if (bytes < (int64_t{1} << 20)) {
+    std::snprintf(text, sizeof text, "%.1f KiB", static_cast<double>(bytes) / 1024.0);
+  } else {
+    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+  }
+  return text;
+}
+
+// A text for one line of the terminal: control characters become spaces.
+std::string OnOneLine(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  }
+  return text;
+}
+
+// The job's window on the command line: the note's address, and its progress redrawn on the
+// terminal's line (the caller ends that line with the note's outcome). The job calls it from its
+// own threads.
+class NoteProgress : public JobWindow {
+ public:
+  NoteProgress(std::string address, std::string prefix, bool live)
+      : address_(TextFromUtf8(address)), prefix_(std::move(prefix)), live_(live) {}
+
+  Text ReadAddress() override { return address_; }
+
+  void SetStatusPart(int32_t index, const Text& text) override {
+    if (index != 1) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    status_ = TextToUtf8(text);
+    Draw();
+  }
+
+  void ShowProgress(const Progress& progress) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    progress_ = progress;
+    haveProgress_ = true;
+    Draw();
+  }
+
+ private:
+  void Draw() {
+    if (!live_) return;
+    std::string line = prefix_;
+    if (haveProgress_) {
+      line += "  item " + std::to_string(progress_.item) + "/" + std::to_string(progress_.items);
+      if (progress_.wholeBytes > 0) {
+        const int64_t filled =
+            std::min<int64_t>(kBarCells, progress_.bytes * kBarCells / progress_.wholeBytes);
+        line += "  [" + std::string(static_cast<size_t>(filled), '#') +
+                std::string(static_cast<size_t>(kBarCells - filled), '-') + "]  " +
+                Bytes(progress_.bytes) + "/" + Bytes(progress_.wholeBytes);
+      } else {
+        line += "  " + Bytes(progress_.bytes);
+      }
+    } else {
+      line += "  " + status_;
+    }
+    const std::string text = "\r" + line + "\x1b[K";
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
+  }
+
+  const Text address_;
+  const std::string prefix_;
+  const bool live_;
+  std::mutex mutex_;
+  std::string status_;
+  Progress progress_;
+  bool haveProgress_ = false;
+};
+
+struct NoteOutcome {
+  std::string address;
+  std::string noteId;
+  std::string type;
+  DownloadSummary summary;
+  JobReason reason = JobReason::kNone;
+  std::string status;
+  bool ok = false;
+};
+
+DownloadSettings SettingsOf(const CommandLineOptions& options) {
+  DownloadSettings settings;
+  settings.imageFolder = options.outputFolder;
+  settings.proxy = TextFromUtf8(options.proxy);
+  settings.cookies = TextFromUtf8(options.cookies);
+  settings.timeoutSeconds = options.timeoutSeconds;
+  return settings;
+}
+
+// Only the site's notes and short links are fetched: anything else is refused by name.
+bool IsNoteAddress(const PastedAddress& pasted) {
+  return pasted.kind == PastedKind::kNotePage || pasted.kind == PastedKind::kShortLink;
+}
+
+// The page of a note fetched on a thread of its own, while the note before it saves its items.
+class PageAhead {
+ public:
+  // Starts fetching; when no thread can be started, nothing is (the page is fetched in turn).
+  void Start(const PastedAddress& pasted, const DownloadSettings& settings) {
+    try {
+      page_ = std::async(std::launch::async, [address = pasted.address, settings] {
+        return FetchNotePage(address, settings);
+      });
+      address_ = pasted.address;
+    } catch (const std::system_error&) {
+      page_ = {};
+    }
+  }
+  // The page of address when its fetch was started; false otherwise.
+  bool Take(const std::string& address, NotePage* page) {
+    if (!page_.valid() || address != address_) return false;
+    *page = page_.get();
+    return true;
+  }
+
+ private:
+  std::string address_;
+  std::future<NotePage> page_;
+};
+
+// Runs one note; with next given, its page is fetched while this note's items download.
+NoteOutcome RunNote(const std::string& input, const DownloadSettings& settings,
+                    const std::string& prefix, bool live, PageAhead& ahead,
+                    const std::string* next) {
+  NoteOutcome outcome;
+  const PastedAddress pasted = ReadPastedText(input);
+  outcome.address = pasted.address;
+  if (!IsNoteAddress(pasted)) {
+    const bool sitePage = pasted.kind == PastedKind::kSitePage;
+    outcome.reason = sitePage ? JobReason::kNotANote : JobReason::kNotTheSite;
+    outcome.status = sitePage ? kNotANotePage : kNotTheSite;
+    return outcome;
+  }
+  NoteProgress window(pasted.address, prefix, live);
+  NotePage page;
+  if (!ahead.Take(pasted.address, &page)) {
+    window.SetStatusPart(1, StatusFetchingPage());
+    page = FetchNotePage(pasted.address, settings);
+  }
+  if (next != nullptr) {
+    const PastedAddress nextPasted = ReadPastedText(*next);
+    if (IsNoteAddress(nextPasted)) ahead.Start(nextPasted, settings);
+  }
+  outcome.summary = SaveNotePage(window, settings, page);
+  const DownloadSummary& summary = outcome.summary;
+  if (!summary.address.empty()) outcome.address = summary.address;
+  outcome.noteId = !summary.noteId.empty() ? summary.noteId : NoteIdOfAddress(outcome.address);
+  outcome.type = summary.noteType;
+  outcome.reason = summary.reason;
+  outcome.status = TextToUtf8(summary.status);
+  outcome.ok = summary.reason == JobReason::kNone;
+  return outcome;
+}
+
+std::string JsonLine(const std::string& input, const NoteOutcome& outcome) {
+  nlohmann::ordered_json files = nlohmann::ordered_json::array();
+  for (const std::filesystem::path& file : outcome.summary.files) files.push_back(file.string());
+  const nlohmann::ordered_json object = {
+      {"input", input},
+      {"address", outcome.address},
+      {"note_id", outcome.noteId},
+      {"type", outcome.type},
+      {"found", outcome.summary.found},
+      {"saved", outcome.summary.saved},
+      {"failed", outcome.summary.failed},
+      {"motions_failed", outcome.summary.motionsFailed},
+      {"files", files},
+      {"status", outcome.status},
+      {"reason", ReasonName(outcome.reason)},
+      {"ok", outcome.ok},
+  };
+  // Bytes that are no UTF-8 (a file name, an input line) must not stop the run.
+  return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "quorvane: %s\n%s\n", message.c_str(), UsageLine().c_str());
+  return 2;
+}
+
+}  // namespace
+
+bool CommandLineWanted(int argc) {
+  return argc > 1 || !(VariableSet("DISPLAY") || VariableSet("WAYLAND_DISPLAY") ||
+                       VariableSet("QT_QPA_PLATFORM"));
+}
+
+int CommandLineMain(int argc, char** argv) {
+  if (argc <= 1) {
+    std::fputs(
+        "quorvane: no display to open the window on: run it under a virtual one, e.g. "
+        "'xvfb-run -a quorvane', or give it addresses to save (quorvane --help).\n",
+        stderr);
+    return 1;
+  }
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const char* cookieVariable = std::getenv("QUORVANE_COOKIE");
+  const CommandLineParse parsed =
+      ParseCommandLine(arguments, cookieVariable != nullptr ? cookieVariable : "");
+  if (!parsed.ok) return UsageError(parsed.error);
+  const CommandLineOptions& options = parsed.options;
+  if (options.action == CommandLineOptions::Action::kHelp) {
+    std::fputs(HelpText().c_str(), stdout);
+    return 0;
+  }
+  if (options.action == CommandLineOptions::Action::kVersion) {
+    std::fputs(VersionText().c_str(), stdout);
+    return 0;
+  }
+
+  std::vector<std::string> inputs = options.addresses;
+  if (!options.inputFile.empty()) {
+    std::string text;
+    std::string error;
+    if (!ReadInput(options.inputFile, &text, &error)) return UsageError(error);
+    for (std::string& line : ReadInputLines(text)) inputs.push_back(std::move(line));
+  }
+
+  // Before any thread: the allocator's policy and the HTTP library's process-wide set-up.
+  KeepFreedMemoryForReuse();
+  InitializeWebAccess();
+
+  std::error_code madeError;
+  std::filesystem::create_directories(options.outputFolder, madeError);
+  if (madeError || !std::filesystem::is_directory(options.outputFolder, madeError)) {
+    std::fprintf(stderr, "quorvane: cannot make the folder %s: %s\n",
+                 options.outputFolder.string().c_str(),
+                 madeError ? madeError.message().c_str() : "something else has its name");
+    return 1;
+  }
+
+  const bool live = !options.quiet && ::isatty(STDERR_FILENO) == 1;
+  const std::string count = std::to_string(inputs.size());
+  const DownloadSettings settings = SettingsOf(options);
+  PageAhead ahead;
+  bool allOk = true;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const std::string prefix = "note " + std::to_string(i + 1) + "/" + count;
+    const std::string* next = i + 1 < inputs.size() ? &inputs[i + 1] : nullptr;
+    const NoteOutcome outcome = RunNote(inputs[i], settings, prefix, live, ahead, next);
+    allOk = allOk && outcome.ok;
+
+    // The outcome line first: it ends the note's progress line on the terminal, which the
+    // results would otherwise continue when both streams show on the same terminal.
+    if (!options.quiet || !outcome.ok) {
+      const size_t files = outcome.summary.files.size();
+      const std::string line = prefix + "  " + outcome.status + "  " + std::to_string(files) +
+                               (files == 1 ? " file  " : " files  ") + OnOneLine(outcome.address);
+      const std::string text = (live ? "\r" + line + "\x1b[K" : line) + "\n";
+      std::fputs(text.c_str(), stderr);
+      std::fflush(stderr);
+    }
+    if (options.json) {
+      std::fputs(JsonLine(inputs[i], outcome).c_str(), stdout);
+    } else {
+      for (const std::filesystem::path& file : outcome.summary.files) {
+        std::fputs((file.string() + "\n").c_str(), stdout);
+      }
+    }
+    std::fflush(stdout);
+  }
+  return allOk ? 0 : 1;
+}
+
+}  // namespace quorvane
