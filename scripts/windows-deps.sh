@@ -36,9 +36,10 @@ done
 
 # shellcheck source=scripts/install-missing.sh
 source scripts/install-missing.sh
-# tcl: SQLite's build makes its single-file source with tclsh.
+# tcl: SQLite's build makes its single-file source with tclsh. zip: the program's zip
+# (quorvane-<version>-windows-x64.zip), which the build packs.
 install_missing_packages g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine dpkg-dev \
-  cmake ninja-build tcl googletest nlohmann-json3-dev libcli11-dev
+  cmake ninja-build tcl googletest nlohmann-json3-dev libcli11-dev zip
 
 if [ -n "${QUORVANE_WINDOWS_DEPS:-}" ]; then
   cache=$QUORVANE_WINDOWS_DEPS

@@ -1,14 +1,8 @@
 #include "quorvane/cli/command_line_run.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <future>
 #include <mutex>
@@ -18,10 +12,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli_platform.h"
 #include "quorvane/cli/command_line.h"
 #include "quorvane/job/download_job.h"
+#include "quorvane/job/environment.h"
 #include "quorvane/job/job_outcome.h"
 #include "quorvane/job/memory_policy.h"
+#include "quorvane/job/safe_names.h"
 #include "quorvane/job/status_texts.h"
 #include "quorvane/site/pasted_address.h"
 #include "quorvane/text/code_page.h"
@@ -34,35 +31,20 @@ constexpr const char* kNotANotePage = "不是笔记页面";
 constexpr const char* kNotTheSite = "不是小红书的地址";
 constexpr int kBarCells = 20;
 
-bool VariableSet(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && value[0] != '\0';
+#if !defined(_WIN32)
+bool VariableSet(const char* name) { return !EnvironmentVariable(name).value_or("").empty(); }
+#endif
+
+// A saved file's path as the JSON lines give it: with "/" between its parts on every system,
+// so that a line is the same bytes on Linux and Windows (whose calls take "/" too).
+std::string JsonPath(const std::filesystem::path& file) {
+  const std::u8string generic = file.generic_u8string();
+  return Utf8OfPath(std::filesystem::path(generic));
 }
 
-// Reads a whole file, or standard input for "-". False with *error set when it cannot.
-bool ReadInput(const std::string& name, std::string* text, std::string* error) {
-  const bool standardInput = name == "-";
-  const int fd = standardInput ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  int failure = fd < 0 ? errno : 0;
-  char buffer[65536];
-  while (failure == 0) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got > 0) {
-      text->append(buffer, static_cast<size_t>(got));
-    } else if (got == 0) {
-      break;
-    } else if (errno != EINTR) {
-      failure = errno;
-    }
-  }
-  if (fd >= 0 && !standardInput) ::close(fd);
-  if (failure != 0) {
-    *error = "cannot read " + (standardInput ? std::string("standard input") : name) + ": " +
-             std::strerror(failure);
-    return false;
-  }
-  return true;
-}
+// A saved file's path as the plain list gives it, for a person to paste: the system's own
+// separators ("\\" on Windows).
+std::string ListedPath(std::filesystem::path file) { return Utf8OfPath(file.make_preferred()); }
 
 std::string Bytes(int64_t bytes) {
   char text[32];
@@ -226,7 +208,7 @@ NoteOutcome RunNote(const std::string& input, const DownloadSettings& settings,
 
 std::string JsonLine(const std::string& input, const NoteOutcome& outcome) {
   nlohmann::ordered_json files = nlohmann::ordered_json::array();
-  for (const std::filesystem::path& file : outcome.summary.files) files.push_back(file.string());
+  for (const std::filesystem::path& file : outcome.summary.files) files.push_back(JsonPath(file));
   const nlohmann::ordered_json object = {
       {"input", input},
       {"address", outcome.address},
@@ -253,22 +235,35 @@ int UsageError(const std::string& message) {
 }  // namespace
 
 bool CommandLineWanted(int argc) {
+#if defined(_WIN32)
+  static_cast<void>(argc);
+  return true;
+#else
   return argc > 1 || !(VariableSet("DISPLAY") || VariableSet("WAYLAND_DISPLAY") ||
                        VariableSet("QT_QPA_PLATFORM"));
+#endif
 }
 
 int CommandLineMain(int argc, char** argv) {
-  if (argc <= 1) {
+  PrepareStandardStreams();
+  const std::vector<std::string> arguments = ArgumentsInUtf8(argc, argv);
+  if (arguments.empty()) {
+#if defined(_WIN32)
+    std::fprintf(stderr,
+                 "quorvane: the window comes in a later version of the Windows program; give it "
+                 "addresses to save (quorvane --help).\n%s\n",
+                 UsageLine().c_str());
+    return 2;
+#else
     std::fputs(
         "quorvane: no display to open the window on: run it under a virtual one, e.g. "
         "'xvfb-run -a quorvane', or give it addresses to save (quorvane --help).\n",
         stderr);
     return 1;
+#endif
   }
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
-  const char* cookieVariable = std::getenv("QUORVANE_COOKIE");
   const CommandLineParse parsed =
-      ParseCommandLine(arguments, cookieVariable != nullptr ? cookieVariable : "");
+      ParseCommandLine(arguments, EnvironmentVariable("QUORVANE_COOKIE").value_or(""));
   if (!parsed.ok) return UsageError(parsed.error);
   const CommandLineOptions& options = parsed.options;
   if (options.action == CommandLineOptions::Action::kHelp) {
@@ -284,24 +279,25 @@ int CommandLineMain(int argc, char** argv) {
   if (!options.inputFile.empty()) {
     std::string text;
     std::string error;
-    if (!ReadInput(options.inputFile, &text, &error)) return UsageError(error);
+    if (!ReadWholeInput(options.inputFile, &text, &error)) return UsageError(error);
     for (std::string& line : ReadInputLines(text)) inputs.push_back(std::move(line));
   }
 
   // Before any thread: the allocator's policy and the HTTP library's process-wide set-up.
   KeepFreedMemoryForReuse();
   InitializeWebAccess();
+  ApplyTestHooks();
 
   std::error_code madeError;
   std::filesystem::create_directories(options.outputFolder, madeError);
   if (madeError || !std::filesystem::is_directory(options.outputFolder, madeError)) {
     std::fprintf(stderr, "quorvane: cannot make the folder %s: %s\n",
-                 options.outputFolder.string().c_str(),
+                 Utf8OfPath(options.outputFolder).c_str(),
                  madeError ? madeError.message().c_str() : "something else has its name");
     return 1;
   }
 
-  const bool live = !options.quiet && ::isatty(STDERR_FILENO) == 1;
+  const bool live = !options.quiet && StandardErrorRedraws();
   const std::string count = std::to_string(inputs.size());
   const DownloadSettings settings = SettingsOf(options);
   PageAhead ahead;
@@ -326,7 +322,7 @@ int CommandLineMain(int argc, char** argv) {
       std::fputs(JsonLine(inputs[i], outcome).c_str(), stdout);
     } else {
       for (const std::filesystem::path& file : outcome.summary.files) {
-        std::fputs((file.string() + "\n").c_str(), stdout);
+        std::fputs((ListedPath(file) + "\n").c_str(), stdout);
       }
     }
     std::fflush(stdout);
