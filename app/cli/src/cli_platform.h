@@ -3,7 +3,9 @@
 // and the tests' hook. cli_platform_linux.cpp and cli_platform_windows.cpp implement it.
 #pragma once
 
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvane {
@@ -17,6 +19,11 @@ std::vector<std::string> ArgumentsInUtf8(int argc, char** argv);
 // as UTF-8 and the streams are binary (no CR before each LF, no end of input at Ctrl+Z), so
 // that the JSON lines are Linux's byte for byte. Nothing to do on Linux. Call first.
 void PrepareStandardStreams();
+
+// Writes utf8 to stream (stdout or stderr) and flushes it: its bytes as they are, except that a
+// Windows console is given the text as UTF-16 (WriteConsoleW), which it shows whatever its code
+// page (bytes split between writes could come out as U+FFFD).
+void WriteText(std::FILE* stream, std::string_view utf8);
 
 // Whether standard error is a terminal that redraws a line ("\r" goes back to its start,
 // "\x1b[K" clears to its end): on Windows a console whose VT processing is on (turned on here

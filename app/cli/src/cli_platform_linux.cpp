@@ -14,6 +14,11 @@ std::vector<std::string> ArgumentsInUtf8(int argc, char** argv) {
 
 void PrepareStandardStreams() {}
 
+void WriteText(std::FILE* stream, std::string_view utf8) {
+  std::fwrite(utf8.data(), 1, utf8.size(), stream);
+  std::fflush(stream);
+}
+
 bool StandardErrorRedraws() { return ::isatty(STDERR_FILENO) == 1; }
 
 bool ReadWholeInput(const std::string& name, std::string* text, std::string* error) {

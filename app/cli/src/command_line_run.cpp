@@ -109,8 +109,7 @@ class NoteProgress : public JobWindow {
       line += "  " + status_;
     }
     const std::string text = "\r" + line + "\x1b[K";
-    std::fputs(text.c_str(), stderr);
-    std::fflush(stderr);
+    WriteText(stderr, text);
   }
 
   const Text address_;
@@ -228,7 +227,7 @@ std::string JsonLine(const std::string& input, const NoteOutcome& outcome) {
 }
 
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "quorvane: %s\n%s\n", message.c_str(), UsageLine().c_str());
+  WriteText(stderr, "quorvane: " + message + "\n" + UsageLine() + "\n");
   return 2;
 }
 
@@ -249,16 +248,15 @@ int CommandLineMain(int argc, char** argv) {
   const std::vector<std::string> arguments = ArgumentsInUtf8(argc, argv);
   if (arguments.empty()) {
 #if defined(_WIN32)
-    std::fprintf(stderr,
-                 "quorvane: the window comes in a later version of the Windows program; give it "
-                 "addresses to save (quorvane --help).\n%s\n",
-                 UsageLine().c_str());
+    WriteText(stderr,
+              "quorvane: the window comes in a later version of the Windows program; give it "
+              "addresses to save (quorvane --help).\n" +
+                  UsageLine() + "\n");
     return 2;
 #else
-    std::fputs(
-        "quorvane: no display to open the window on: run it under a virtual one, e.g. "
-        "'xvfb-run -a quorvane', or give it addresses to save (quorvane --help).\n",
-        stderr);
+    WriteText(stderr,
+              "quorvane: no display to open the window on: run it under a virtual one, e.g. "
+              "'xvfb-run -a quorvane', or give it addresses to save (quorvane --help).\n");
     return 1;
 #endif
   }
@@ -267,11 +265,11 @@ int CommandLineMain(int argc, char** argv) {
   if (!parsed.ok) return UsageError(parsed.error);
   const CommandLineOptions& options = parsed.options;
   if (options.action == CommandLineOptions::Action::kHelp) {
-    std::fputs(HelpText().c_str(), stdout);
+    WriteText(stdout, HelpText());
     return 0;
   }
   if (options.action == CommandLineOptions::Action::kVersion) {
-    std::fputs(VersionText().c_str(), stdout);
+    WriteText(stdout, VersionText());
     return 0;
   }
 
@@ -291,9 +289,9 @@ int CommandLineMain(int argc, char** argv) {
   std::error_code madeError;
   std::filesystem::create_directories(options.outputFolder, madeError);
   if (madeError || !std::filesystem::is_directory(options.outputFolder, madeError)) {
-    std::fprintf(stderr, "quorvane: cannot make the folder %s: %s\n",
-                 Utf8OfPath(options.outputFolder).c_str(),
-                 madeError ? madeError.message().c_str() : "something else has its name");
+    WriteText(stderr, "quorvane: cannot make the folder " + Utf8OfPath(options.outputFolder) +
+                          ": " + (madeError ? madeError.message() : "something else has its name") +
+                          "\n");
     return 1;
   }
 
@@ -315,17 +313,17 @@ int CommandLineMain(int argc, char** argv) {
       const std::string line = prefix + "  " + outcome.status + "  " + std::to_string(files) +
                                (files == 1 ? " file  " : " files  ") + OnOneLine(outcome.address);
       const std::string text = (live ? "\r" + line + "\x1b[K" : line) + "\n";
-      std::fputs(text.c_str(), stderr);
-      std::fflush(stderr);
+      WriteText(stderr, text);
     }
     if (options.json) {
-      std::fputs(JsonLine(inputs[i], outcome).c_str(), stdout);
+      WriteText(stdout, JsonLine(inputs[i], outcome));
     } else {
+      std::string listed;
       for (const std::filesystem::path& file : outcome.summary.files) {
-        std::fputs((ListedPath(file) + "\n").c_str(), stdout);
+        listed += ListedPath(file) + "\n";
       }
+      WriteText(stdout, listed);
     }
-    std::fflush(stdout);
   }
   return allOk ? 0 : 1;
 }
