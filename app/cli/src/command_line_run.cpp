@@ -38,8 +38,10 @@ bool VariableSet(const char* name) { return !EnvironmentVariable(name).value_or(
 // A saved file's path as the JSON lines give it: with "/" between its parts on every system,
 // so that a line is the same bytes on Linux and Windows (whose calls take "/" too).
 std::string JsonPath(const std::filesystem::path& file) {
-  const std::u8string generic = file.generic_u8string();
-  return Utf8OfPath(std::filesystem::path(generic));
+  std::string utf8 = Utf8OfPath(file);
+  constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
+  if constexpr (kSeparator != '/') std::replace(utf8.begin(), utf8.end(), kSeparator, '/');
+  return utf8;
 }
 
 // A saved file's path as the plain list gives it, for a person to paste: the system's own
