@@ -41,8 +41,10 @@ windows:
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake >/dev/null
 	@cmake --build build-windows -j $$(nproc)
 
-windows-test: windows
-	@ctest --test-dir build-windows --output-on-failure -j 1
+# The same, then its tests under wine: the unit tests and the command line end to end (a Linux
+# program of build/ serves the site and runs quorvane.exe); see scripts/windows-test.sh.
+windows-test: deps
+	@bash scripts/windows-test.sh
 
 bench: build
 	@bash scripts/bench.sh
