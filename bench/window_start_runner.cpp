@@ -43,13 +43,13 @@ struct Program {
 };
 
 // "A=1 B=2 /path" -> the path, with A and B replacing or joining the runner's environment.
-Program ProgramOf(const std::string& name, const std::string& spec) {
+Program ProgramOf(const std::string& name, const std::string& words) {
   Program program{name, "", {}, {}, -1};
   std::vector<std::string> assignments;
   size_t at = 0;
-  while (at < spec.size()) {
-    const size_t end = std::min(spec.find(' ', at), spec.size());
-    const std::string word = spec.substr(at, end - at);
+  while (at < words.size()) {
+    const size_t end = std::min(words.find(' ', at), words.size());
+    const std::string word = words.substr(at, end - at);
     at = end + 1;
     if (word.empty()) continue;
     if (program.path.empty() && word.find('=') != std::string::npos && word[0] != '/') {
