@@ -49,7 +49,7 @@ TEST(CookieLineTest, EveryFormBecomesOneCookieLine) {
        "2\x0b; b=\"q\"",
        "a=12; b=\"q\""},
       {"blanks behind control characters (a fuzzing finding)",
-       std::string("  a=\0\0\x1c 2 ;c; =; d==\x01\x7fJ", 26), "a=2; d==J"},
+       std::string("  a=\0\0\x1c 2 ;c; =; d==\x01\x7f" "J", 23), "a=2; d==J"},
       {"a line break ends a value", "Cookie: a=1\r\nX-Injected: yes", "a=1"},
       {"non-ASCII kept", "name=张三", "name=张三"},
       {"nothing usable", "hello world", ""},
