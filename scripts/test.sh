@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a plain build, then the same tests under
+# Builds and runs every test: a plain build, then the Windows build with its tests under wine
+# (scripts/windows-test.sh), then the same tests under
 # AddressSanitizer + UndefinedBehaviorSanitizer, then the threaded tests under
 # ThreadSanitizer, and last every fuzz target over its seed corpus and then over a fixed number
 # of inputs from a fixed seed (scripts/fuzz.sh, FUZZ_MODE=runs), so that the stage gives the same
@@ -28,6 +29,10 @@ echo "== plain build"
 configure_and_build build
 ctest --test-dir build --output-on-failure -j 1
 stage_done "plain build"
+
+echo "== Windows (cross-built, tests under wine)"
+bash scripts/windows-test.sh
+stage_done "Windows"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 configure_and_build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_SANITIZERS=address,undefined -DQUORVANE_BUILD_BENCHMARKS=OFF

@@ -1,7 +1,11 @@
-// The regular-expression engine on Linux: PCRE2's 16-bit library, JIT
-// compiled where the platform allows it and interpreted otherwise.
+// The regular-expression engine: PCRE2's 16-bit library, JIT compiled where
+// the platform allows it and interpreted otherwise.
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -200,6 +204,24 @@ class CompiledPattern {
 // when the thread ends: a stack must not serve two threads at once, and
 // making one per run costs an mmap each time. Null when it cannot be made,
 // and then PCRE2 uses its 32 KiB default on the machine stack.
+#if defined(_WIN32)
+// MinGW frees a thread's thread_local objects before it runs their destructors, so the stack
+// hangs in a fiber-local slot instead, whose callback Windows runs as the thread ends.
+pcre2_jit_stack* ThreadJitStack() {
+  static const DWORD slot =
+      FlsAlloc([](void* stack) { pcre2_jit_stack_free(static_cast<pcre2_jit_stack*>(stack)); });
+  if (slot == FLS_OUT_OF_INDEXES) return nullptr;
+  auto* stack = static_cast<pcre2_jit_stack*>(FlsGetValue(slot));
+  if (stack == nullptr) {
+    stack = pcre2_jit_stack_create(kJitStackStartBytes, kJitStackMaxBytes, nullptr);
+    if (stack != nullptr && !FlsSetValue(slot, stack)) {
+      pcre2_jit_stack_free(stack);
+      return nullptr;
+    }
+  }
+  return stack;
+}
+#else
 pcre2_jit_stack* ThreadJitStack() {
   struct Holder {
     pcre2_jit_stack* stack =
@@ -209,6 +231,7 @@ pcre2_jit_stack* ThreadJitStack() {
   thread_local Holder holder;
   return holder.stack;
 }
+#endif
 
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }

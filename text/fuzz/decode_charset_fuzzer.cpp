@@ -3,7 +3,7 @@
 // which composes the whole text at once where DecodeCharset goes a piece at a time.
 //
 // Input: switches (bit 0: the bytes come after a run of "a" that ends 1 to 32 bytes, bits 1-5
-// plus one, short of kPieceUnits, so that DecodeCharset's first piece of UTF-8 ends among
+// plus one, short of kPivotUnits, so that DecodeCharset's first piece of UTF-8 ends among
 // them), the character-set name, a zero byte, then the bytes (zeros included).
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "code_page_936.h"
 #include "code_page_direct.h"
 #include "fuzz_input.h"
 #include "quorvane/text/code_page.h"
@@ -20,9 +21,6 @@
 using quorvane::fuzzing::Check;
 
 namespace {
-
-// The UTF-16 units DecodeCharset reads at a time (kPivotUnits in code_page_icu.cpp).
-constexpr std::size_t kPieceUnits = 8192;
 
 bool IsUtf8Name(std::string_view name) {
   std::string lower(name);
@@ -38,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::size_t zero = rest.find('\0');
   const std::string_view name = rest.substr(0, zero);
   std::string page;
-  if ((data[0] & 1) != 0) page.assign(kPieceUnits - 1 - ((data[0] >> 1) & 31), 'a');
+  if ((data[0] & 1) != 0) page.assign(quorvane::kPivotUnits - 1 - ((data[0] >> 1) & 31), 'a');
   if (zero != std::string_view::npos) page += rest.substr(zero + 1);
   const std::string_view bytes = page;
 

@@ -1,12 +1,16 @@
 #include "quorvane/text/code_page.h"
 
 #include <gtest/gtest.h>
-#include <unicode/ustring.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 
+#include "charset_labels.h"
 #include "code_page_direct.h"
 #include "test_support.h"
 
@@ -17,15 +21,34 @@ using testing_support::Bytes;
 using testing_support::Gbk;
 using testing_support::Hex;
 
-// The UTF-8 and UTF-16LE bytes of units, as a page in either set would hold them.
+// The UTF-8 and UTF-16LE bytes of units, as a page in either set would hold them. Written here
+// rather than with a library's converter, so that the test is the same on every system.
 std::string Utf8Of(std::u16string_view units) {
-  std::string utf8(units.size() * 3, '\0');
-  int32_t length = 0;
-  UErrorCode error = U_ZERO_ERROR;
-  u_strToUTF8(utf8.data(), static_cast<int32_t>(utf8.size()), &length, units.data(),
-              static_cast<int32_t>(units.size()), &error);
-  EXPECT_TRUE(U_SUCCESS(error));
-  utf8.resize(static_cast<std::size_t>(length));
+  std::string utf8;
+  for (std::size_t at = 0; at < units.size(); ++at) {
+    char32_t codePoint = units[at];
+    if (codePoint >= 0xD800 && codePoint <= 0xDBFF && at + 1 < units.size() &&
+        units[at + 1] >= 0xDC00 && units[at + 1] <= 0xDFFF) {
+      codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (units[++at] - 0xDC00);
+    } else if (codePoint >= 0xD800 && codePoint <= 0xDFFF) {
+      ADD_FAILURE() << "an unpaired surrogate has no UTF-8 form";
+    }
+    if (codePoint < 0x80) {
+      utf8 += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+      utf8 += static_cast<char>(0xC0 | codePoint >> 6);
+      utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+      utf8 += static_cast<char>(0xE0 | codePoint >> 12);
+      utf8 += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
+      utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+      utf8 += static_cast<char>(0xF0 | codePoint >> 18);
+      utf8 += static_cast<char>(0x80 | (codePoint >> 12 & 0x3F));
+      utf8 += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
+      utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+  }
   return utf8;
 }
 
@@ -317,6 +340,19 @@ TEST(Utf8Test, ToUtf8) {
 
 // ---- DecodeCharset ----
 
+// Whether this system can read the set the label names. ICU reads every set of the label
+// table; Windows those it has a code page for (not ISO-8859-10 and ISO-8859-14, and wine lacks
+// GB18030 and ISO-2022-JP too), and DecodeCharset gives no value for the others.
+bool SystemReadsCharset(std::string_view label) {
+#if defined(_WIN32)
+  const std::optional<unsigned> codePage = CodePageForCharsetLabel(label);
+  return codePage && (*codePage == CP_UTF8 || *codePage == 1200 || *codePage == 1201 ||
+                      IsValidCodePage(*codePage));
+#else
+  return ConverterForCharsetLabel(label).has_value();
+#endif
+}
+
 TEST(DecodeCharsetTest, KnownSets) {
   const struct {
     const char* name;
@@ -457,6 +493,10 @@ TEST(DecodeCharsetTest, OtherChineseLabels) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
     const std::optional<Text> decoded = DecodeCharset(row.bytes, row.label);
+    if (!SystemReadsCharset(row.label)) {
+      EXPECT_FALSE(decoded.has_value());
+      continue;
+    }
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(Hex(decoded->View()), Hex(row.gbk));
   }
@@ -529,6 +569,10 @@ TEST(DecodeCharsetTest, BrowserLabels) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
     const std::optional<Text> decoded = DecodeCharset(row.bytes, row.label);
+    if (!SystemReadsCharset(row.label)) {
+      EXPECT_FALSE(decoded.has_value());
+      continue;
+    }
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(Hex(decoded->View()), Hex(row.gbk));
   }

@@ -1,8 +1,11 @@
 #include "quorvane/text/fatal_error.h"
 
 #include <gtest/gtest.h>
+
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <fstream>
@@ -21,6 +24,7 @@ namespace {
 
 using testing_support::Gbk;
 using testing_support::Hex;
+using testing_support::kFatalExitStatus;
 
 TEST(FatalReportTextTest, Layout) {
   const struct {
@@ -63,7 +67,8 @@ TEST(FatalReporterTest, SetReturnsThePreviousReporter) {
 
 TEST(FatalErrorDeathTest, DefaultReporterWritesUtf8ToStandardError) {
   EXPECT_EXIT(
-      FatalError(4, Gbk("数组成员引用下标必须大于等于1")), ::testing::ExitedWithCode(255),
+      FatalError(4, Gbk("数组成员引用下标必须大于等于1")),
+      ::testing::ExitedWithCode(kFatalExitStatus),
       "^运行时出错!\r\n\r\n错误代码：4\r\n\r\n错误信息：数组成员引用下标必须大于等于1\r\n$");
 }
 
@@ -73,7 +78,7 @@ TEST(FatalErrorDeathTest, InstalledReporterGetsTheExactReport) {
         SetFatalReporter(HexReporter);
         FatalError(7, Text("x"));
       },
-      ::testing::ExitedWithCode(255),
+      ::testing::ExitedWithCode(kFatalExitStatus),
       "^custom report: D4 CB D0 D0 CA B1 B3 F6 B4 ED 21 0D 0A 0D 0A B4 ED CE F3 B4 FA C2 EB A3 BA "
       "37 0D 0A 0D 0A B4 ED CE F3 D0 C5 CF A2 A3 BA 78 0D 0A\n$");
 }
@@ -86,7 +91,7 @@ TEST(FatalErrorDeathTest, FailureInsideTheReporterStillEnds) {
         SetFatalReporter(ReporterThatFailsAgain);
         FatalError(1, Text());
       },
-      ::testing::ExitedWithCode(255), "fatal error while reporting a fatal error");
+      ::testing::ExitedWithCode(kFatalExitStatus), "fatal error while reporting a fatal error");
 }
 
 TEST(FatalErrorDeathTest, FromAnotherThreadEndsTheProcess) {
@@ -96,8 +101,12 @@ TEST(FatalErrorDeathTest, FromAnotherThreadEndsTheProcess) {
         worker.join();
         std::_Exit(0);  // not reached
       },
-      ::testing::ExitedWithCode(255), "错误信息：worker\r\n");
+      ::testing::ExitedWithCode(kFatalExitStatus), "错误信息：worker\r\n");
 }
+
+// Windows has no address-space limit a process can set on itself (a job object's memory limit
+// would do, which wine lacks), so the allocation failures are tested on Linux.
+#if !defined(_WIN32)
 
 // Lowers the address-space limit to what the process maps now plus headroom,
 // so that one large allocation fails while small ones still succeed.
@@ -118,7 +127,8 @@ TEST(FatalErrorDeathTest, FailedAllocationOfBytes) {
         const ByteSet huge = BlankBytes(int32_t{1} << 30);
         std::fprintf(stderr, "allocated %lld\n", static_cast<long long>(huge.Size()));
       },
-      ::testing::ExitedWithCode(255), "错误信息：分配 107374182[0-9] 字节内存失败!\r\n");
+      ::testing::ExitedWithCode(kFatalExitStatus),
+      "错误信息：分配 107374182[0-9] 字节内存失败!\r\n");
 }
 
 TEST(FatalErrorDeathTest, FailedAllocationOfText) {
@@ -129,8 +139,11 @@ TEST(FatalErrorDeathTest, FailedAllocationOfText) {
         huge.Reserve(int32_t{1} << 30);
         std::fprintf(stderr, "allocated %d\n", huge.Length());
       },
-      ::testing::ExitedWithCode(255), "错误信息：分配 107374182[0-9] 字节内存失败!\r\n");
+      ::testing::ExitedWithCode(kFatalExitStatus),
+      "错误信息：分配 107374182[0-9] 字节内存失败!\r\n");
 }
+
+#endif  // !defined(_WIN32)
 
 }  // namespace
 }  // namespace quorvane

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 namespace quorvane {
 namespace {
 
@@ -20,9 +22,10 @@ TEST(ModuloTest, SignOfTheDividend) {
 }
 
 TEST(ModuloDeathTest, ByZero) {
-  EXPECT_EXIT((void)Modulo(5, 0), ::testing::ExitedWithCode(255),
+  EXPECT_EXIT((void)Modulo(5, 0), ::testing::ExitedWithCode(testing_support::kFatalExitStatus),
               "^运行时出错!\r\n\r\n错误信息：不能求余数于零\r\n$");
-  EXPECT_EXIT((void)Modulo(5, -0.0), ::testing::ExitedWithCode(255), "不能求余数于零");
+  EXPECT_EXIT((void)Modulo(5, -0.0), ::testing::ExitedWithCode(testing_support::kFatalExitStatus),
+              "不能求余数于零");
 }
 
 TEST(BitOrTest, ThirtyTwoBits) {

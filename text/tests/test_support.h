@@ -10,6 +10,14 @@
 
 namespace quorvane::testing_support {
 
+// What the system reports of a process that a fatal error ended (std::_Exit(-1)): the status's
+// low byte on Linux, the whole exit code on Windows.
+#if defined(_WIN32)
+inline constexpr int kFatalExitStatus = -1;
+#else
+inline constexpr int kFatalExitStatus = 255;
+#endif
+
 // A text from UTF-8 source, in code page 936.
 inline Text Gbk(std::string_view utf8) { return TextFromUtf8(utf8); }
 

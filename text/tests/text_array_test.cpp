@@ -33,26 +33,28 @@ TEST(TextArrayTest, ManyAppendsKeepOrder) {
 
 // Out-of-range reads end the program through the fatal report.
 TEST(TextArrayDeathTest, MemberZeroOfAnEmptyArray) {
-  EXPECT_EXIT((void)TextArray()[0], ::testing::ExitedWithCode(255),
+  EXPECT_EXIT((void)TextArray()[0], ::testing::ExitedWithCode(testing_support::kFatalExitStatus),
               "错误代码：4\r\n\r\n错误信息：数组成员引用下标必须大于等于1\r\n");
 }
 
 TEST(TextArrayDeathTest, NegativeIndex) {
   TextArray array;
   array.Append(Text("a"));
-  EXPECT_EXIT((void)array[-1], ::testing::ExitedWithCode(255), "错误代码：4\r\n");
+  EXPECT_EXIT((void)array[-1], ::testing::ExitedWithCode(testing_support::kFatalExitStatus),
+              "错误代码：4\r\n");
 }
 
 TEST(TextArrayDeathTest, CountPlusOne) {
   TextArray array;
   array.Append(Text("a"));
   array.Append(Text("b"));
-  EXPECT_EXIT((void)array[3], ::testing::ExitedWithCode(255),
+  EXPECT_EXIT((void)array[3], ::testing::ExitedWithCode(testing_support::kFatalExitStatus),
               "错误代码：1\r\n\r\n错误信息：数组成员引用下标超出定义范围\r\n");
 }
 
 TEST(TextArrayDeathTest, AnyIndexOfAnEmptyArrayAboveZero) {
-  EXPECT_EXIT((void)TextArray()[1], ::testing::ExitedWithCode(255), "错误代码：1\r\n");
+  EXPECT_EXIT((void)TextArray()[1], ::testing::ExitedWithCode(testing_support::kFatalExitStatus),
+              "错误代码：1\r\n");
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <latch>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,11 +19,32 @@ namespace {
 
 constexpr int kThreads = 4;
 
+// The threads' common start. Not std::latch: libstdc++ 12 waits for one through its atomic
+// wait, which on Windows (no futex) now and then misses the last arrival and waits for ever
+// (the test hung under wine about one run in thirty, every thread but two done).
+class StartGate {
+ public:
+  explicit StartGate(int threads) : waiting_(threads) {}
+  void ArriveAndWait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (--waiting_ == 0) {
+      opened_.notify_all();
+      return;
+    }
+    opened_.wait(lock, [this] { return waiting_ == 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  int waiting_;
+};
+
 // The first conversions of this binary (keep this test first): the threads
 // start together, so they race to fill the code page cache, and each checks
 // its results against its own converter alone.
 TEST(TextThreadsTest, FirstConversionsOnManyThreadsShareOneCache) {
-  std::latch start(kThreads);
+  StartGate start(kThreads);
   std::atomic<int> mismatches{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
@@ -35,7 +57,7 @@ TEST(TextThreadsTest, FirstConversionsOnManyThreadsShareOneCache) {
       }
       std::u16string units = u"a\x4E2D\xD83D\x00C0";
       units += static_cast<char16_t>(u'a' + t);
-      start.arrive_and_wait();
+      start.ArriveAndWait();
       for (int round = 0; round < 50; ++round) {
         if (TextToUtf16(text) != DecodeCodePage936Directly(text.View())) ++mismatches;
         if (Utf16ToText(units) != EncodeCodePage936Directly(units)) ++mismatches;

@@ -1,8 +1,5 @@
 #include "receive_watch.h"
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <optional>
 
 #include "socket_activity.h"
@@ -32,14 +29,14 @@ bool ReceiveWatch::AnyArrived() {
 curl_socket_t OnOpenSocket(void* user, curlsocktype purpose, curl_sockaddr* address) {
   if (purpose != CURLSOCKTYPE_IPCXN) return CURL_SOCKET_BAD;
   const curl_socket_t socket =
-      ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+      OpenUninheritedSocket(address->family, address->socktype, address->protocol);
   if (socket != CURL_SOCKET_BAD) static_cast<ReceiveWatch*>(user)->Opened(socket);
   return socket;
 }
 
 int OnCloseSocket(void* user, curl_socket_t socket) {
   static_cast<ReceiveWatch*>(user)->Closed(socket);
-  return close(socket);
+  return CloseSocket(socket);
 }
 
 bool WatchSockets(CURL* handle, ReceiveWatch* watch) {

@@ -28,7 +28,7 @@ class ReceiveWatch {
 };
 
 // libcurl's socket callbacks, with a ReceiveWatch as their data: the handle's connections are
-// opened (close-on-exec) and closed here, so the watch knows them.
+// opened (not inherited by child processes) and closed here, so the watch knows them.
 curl_socket_t OnOpenSocket(void* watch, curlsocktype purpose, curl_sockaddr* address);
 int OnCloseSocket(void* watch, curl_socket_t socket);
 

@@ -3,13 +3,15 @@
 #include <linux/tcp.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstddef>
 
 #include "socket_activity.h"
 
 namespace quorvane {
 
-std::optional<uint64_t> BytesReceivedOn(int socket) {
+std::optional<uint64_t> BytesReceivedOn(NativeSocket socket) {
   tcp_info info{};
   socklen_t length = sizeof info;
   if (getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return std::nullopt;
@@ -19,5 +21,11 @@ std::optional<uint64_t> BytesReceivedOn(int socket) {
   }
   return info.tcpi_bytes_received;
 }
+
+NativeSocket OpenUninheritedSocket(int family, int type, int protocol) {
+  return ::socket(family, type | SOCK_CLOEXEC, protocol);
+}
+
+int CloseSocket(NativeSocket socket) { return ::close(socket); }
 
 }  // namespace quorvane

@@ -8,7 +8,9 @@
 
 #include <cctype>
 #include <cstring>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <string>
 
 #include "trust_store.h"
@@ -136,6 +138,18 @@ bool UseSharedTrustStore(CURL* handle, TrustStoreReference* reference) {
   curl_easy_setopt(handle, CURLOPT_CAINFO, static_cast<char*>(nullptr));
   curl_easy_setopt(handle, CURLOPT_CAPATH, static_cast<char*>(nullptr));
   return true;
+}
+
+std::string SystemAuthoritiesPem() {
+  // The bundle libcurl would load itself, else Debian's.
+  const char* systemBundle = nullptr;
+  CURL* probe = curl_easy_init();
+  if (probe != nullptr) curl_easy_getinfo(probe, CURLINFO_CAINFO, &systemBundle);
+  std::ifstream file(systemBundle != nullptr ? systemBundle : kSystemBundle, std::ios::binary);
+  if (probe != nullptr) curl_easy_cleanup(probe);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
 }
 
 }  // namespace quorvane

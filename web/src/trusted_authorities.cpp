@@ -1,13 +1,9 @@
 #include "trusted_authorities.h"
 
-#include <curl/curl.h>
-
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
-#include "curl_handle.h"
 #include "http_exchange.h"
+#include "trust_store.h"
 
 namespace quorvane {
 namespace {
@@ -22,24 +18,13 @@ std::string& CombinedAuthorities() {
   return bundle;
 }
 
-std::string ReadFileBytes(const char* path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
 }  // namespace
 
 void SetExtraTrustedAuthorities(std::string pem) {
   std::string combined;
   if (!pem.empty() && StartHttpLibrary()) {
-    // The extra authorities replace libcurl's bundle, so the system's bundle goes in front.
-    const char* systemBundle = nullptr;
-    EasyHandle probe(curl_easy_init());
-    if (probe) curl_easy_getinfo(probe.get(), CURLINFO_CAINFO, &systemBundle);
-    combined = ReadFileBytes(systemBundle != nullptr ? systemBundle
-                                                     : "/etc/ssl/certs/ca-certificates.crt");
+    // The extra authorities replace the system's store, so the system's authorities go in front.
+    combined = SystemAuthoritiesPem();
     if (!combined.empty() && combined.back() != '\n') combined += '\n';
     combined += pem;
   }

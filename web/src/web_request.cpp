@@ -3,6 +3,7 @@
 // message into the status text and gives the empty text; FetchPage returns it typed.
 #include "quorvane/web/web_request.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -168,7 +169,9 @@ bool InitializeWebAccess() { return StartHttpLibrary(); }
 void TrustExtraCertificateAuthorityForTesting(const std::string& pemFile) {
   std::string pem;
   if (!pemFile.empty()) {
-    std::ifstream file(pemFile, std::ios::binary);
+    // The name is UTF-8: on Windows a narrow name would be read in the system's code page.
+    std::ifstream file(std::filesystem::path(std::u8string(pemFile.begin(), pemFile.end())),
+                       std::ios::binary);
     std::ostringstream bytes;
     bytes << file.rdbuf();
     pem = bytes.str();

@@ -8,6 +8,7 @@
 
 #include "quorvane/settings/cookie_line.h"
 #include "quorvane/site/browser_headers.h"
+#include "quorvane/job/safe_names.h"
 #include "quorvane/text/ascii.h"
 #include "quorvane/version.h"
 
@@ -199,7 +200,7 @@ CommandLineParse ParseCommandLine(const std::vector<std::string>& arguments,
       result.error = "--output: the folder's name is empty";
       return result;
     }
-    options.outputFolder = std::filesystem::path(output);
+    options.outputFolder = PathFromUtf8(output);
   }
   if (app.count("--config") > 0 && noConfig) {
     result.ok = false;
@@ -273,8 +274,13 @@ std::string UsageLine() { return "usage: quorvane [options] [ADDRESS | SHARE-TEX
 std::string HelpText() {
   return UsageLine() +
          "\n"
+#if defined(_WIN32)
+         "Saves the pictures (and videos) of Xiaohongshu notes (the window comes in a later "
+         "version).\n"
+#else
          "Saves the pictures (and videos) of Xiaohongshu notes; without arguments, opens the "
          "window.\n"
+#endif
          "  -i, --input FILE      read addresses / share texts from FILE, one per line ('-' = "
          "standard input);\n"
          "                        blank lines and lines starting with '#' are skipped\n"

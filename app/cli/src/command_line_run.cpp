@@ -1,14 +1,8 @@
 #include "quorvane/cli/command_line_run.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <future>
 #include <mutex>
@@ -18,10 +12,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli_platform.h"
 #include "quorvane/cli/command_line.h"
 #include "quorvane/job/download_job.h"
+#include "quorvane/job/environment.h"
 #include "quorvane/job/job_outcome.h"
 #include "quorvane/job/memory_policy.h"
+#include "quorvane/job/safe_names.h"
 #include "quorvane/job/status_texts.h"
 #include "quorvane/settings/language.h"
 #include "quorvane/settings/settings.h"
@@ -35,30 +32,18 @@ namespace {
 
 constexpr int kBarCells = 20;
 
-// Reads a whole file, or standard input for "-". False with *error set when it cannot.
-bool ReadInput(const std::string& name, std::string* text, std::string* error) {
-  const bool standardInput = name == "-";
-  const int fd = standardInput ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  int failure = fd < 0 ? errno : 0;
-  char buffer[65536];
-  while (failure == 0) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got > 0) {
-      text->append(buffer, static_cast<size_t>(got));
-    } else if (got == 0) {
-      break;
-    } else if (errno != EINTR) {
-      failure = errno;
-    }
-  }
-  if (fd >= 0 && !standardInput) ::close(fd);
-  if (failure != 0) {
-    *error = "cannot read " + (standardInput ? std::string("standard input") : name) + ": " +
-             std::strerror(failure);
-    return false;
-  }
-  return true;
+// A saved file's path as the JSON lines give it: with "/" between its parts on every system,
+// so that a line is the same bytes on Linux and Windows (whose calls take "/" too).
+std::string JsonPath(const std::filesystem::path& file) {
+  std::string utf8 = Utf8OfPath(file);
+  constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
+  if constexpr (kSeparator != '/') std::replace(utf8.begin(), utf8.end(), kSeparator, '/');
+  return utf8;
 }
+
+// A saved file's path as the plain list gives it, for a person to paste: the system's own
+// separators ("\\" on Windows).
+std::string ListedPath(std::filesystem::path file) { return Utf8OfPath(file.make_preferred()); }
 
 std::string Bytes(int64_t bytes) {
   char text[32];
@@ -126,8 +111,7 @@ class NoteProgress : public JobWindow {
       line += "  " + status_;
     }
     const std::string text = "\r" + line + "\x1b[K";
-    std::fputs(text.c_str(), stderr);
-    std::fflush(stderr);
+    WriteText(stderr, text);
   }
 
   const Text address_;
@@ -265,10 +249,10 @@ std::vector<std::filesystem::path> SavedFiles(const DownloadSummary& summary) {
 
 std::string JsonLine(const std::string& input, const NoteOutcome& outcome) {
   nlohmann::ordered_json files = nlohmann::ordered_json::array();
-  for (const std::filesystem::path& file : outcome.summary.files) files.push_back(file.string());
+  for (const std::filesystem::path& file : outcome.summary.files) files.push_back(JsonPath(file));
   nlohmann::ordered_json infoFiles = nlohmann::ordered_json::array();
   for (const std::filesystem::path& file : outcome.summary.infoFiles) {
-    infoFiles.push_back(file.string());
+    infoFiles.push_back(JsonPath(file));
   }
   nlohmann::ordered_json warnings = nlohmann::ordered_json::array();
   for (const JobWarning& warning : outcome.summary.warnings) {
@@ -295,32 +279,39 @@ std::string JsonLine(const std::string& input, const NoteOutcome& outcome) {
 }
 
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "quorvane: %s\n%s\n", message.c_str(), UsageLine().c_str());
+  WriteText(stderr, "quorvane: " + message + "\n" + UsageLine() + "\n");
   return 2;
 }
 
 }  // namespace
 
 int CommandLineMain(int argc, char** argv) {
-  if (argc <= 1) {
-    std::fputs(
-        "quorvane: no display to open the window on: run it under a virtual one, e.g. "
-        "'xvfb-run -a quorvane', or give it addresses to save (quorvane --help).\n",
-        stderr);
+  PrepareStandardStreams();
+  const std::vector<std::string> arguments = ArgumentsInUtf8(argc, argv);
+  if (arguments.empty()) {
+#if defined(_WIN32)
+    WriteText(stderr,
+              "quorvane: the window comes in a later version of the Windows program; give it "
+              "addresses to save (quorvane --help).\n" +
+                  UsageLine() + "\n");
+    return 2;
+#else
+    WriteText(stderr,
+              "quorvane: no display to open the window on: run it under a virtual one, e.g. "
+              "'xvfb-run -a quorvane', or give it addresses to save (quorvane --help).\n");
     return 1;
+#endif
   }
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
-  const char* cookieVariable = std::getenv("QUORVANE_COOKIE");
   const CommandLineParse parsed =
-      ParseCommandLine(arguments, cookieVariable != nullptr ? cookieVariable : "");
+      ParseCommandLine(arguments, EnvironmentVariable("QUORVANE_COOKIE").value_or(""));
   if (!parsed.ok) return UsageError(parsed.error);
   CommandLineOptions options = parsed.options;
   if (options.action == CommandLineOptions::Action::kHelp) {
-    std::fputs(HelpText().c_str(), stdout);
+    WriteText(stdout, HelpText());
     return 0;
   }
   if (options.action == CommandLineOptions::Action::kVersion) {
-    std::fputs(VersionText().c_str(), stdout);
+    WriteText(stdout, VersionText());
     return 0;
   }
 
@@ -334,11 +325,11 @@ int CommandLineMain(int argc, char** argv) {
     const SettingsRead read =
         file.empty() ? SettingsRead::kMissing : ReadSettingsFile(file, &settings);
     if (named && read != SettingsRead::kRead) {
-      return UsageError("cannot read the settings file " + file.string());
+      return UsageError("cannot read the settings file " + Utf8OfPath(file));
     }
     if (read == SettingsRead::kUnreadable) {
-      std::fprintf(stderr, "quorvane: cannot read the settings file %s; going on without it\n",
-                   file.string().c_str());
+      WriteText(stderr, "quorvane: cannot read the settings file " + Utf8OfPath(file) +
+                            "; going on without it\n");
     }
     FillFromSettings(settings, &options);
   }
@@ -347,24 +338,25 @@ int CommandLineMain(int argc, char** argv) {
   if (!options.inputFile.empty()) {
     std::string text;
     std::string error;
-    if (!ReadInput(options.inputFile, &text, &error)) return UsageError(error);
+    if (!ReadWholeInput(options.inputFile, &text, &error)) return UsageError(error);
     for (std::string& line : ReadInputLines(text)) inputs.push_back(std::move(line));
   }
 
   // Before any thread: the allocator's policy and the HTTP library's process-wide set-up.
   KeepFreedMemoryForReuse();
   InitializeWebAccess();
+  ApplyTestHooks();
 
   std::error_code madeError;
   std::filesystem::create_directories(options.outputFolder, madeError);
   if (madeError || !std::filesystem::is_directory(options.outputFolder, madeError)) {
-    std::fprintf(stderr, "quorvane: cannot make the folder %s: %s\n",
-                 options.outputFolder.string().c_str(),
-                 madeError ? madeError.message().c_str() : "something else has its name");
+    WriteText(stderr, "quorvane: cannot make the folder " + Utf8OfPath(options.outputFolder) +
+                          ": " + (madeError ? madeError.message() : "something else has its name") +
+                          "\n");
     return 1;
   }
 
-  const bool live = !options.quiet && ::isatty(STDERR_FILENO) == 1;
+  const bool live = !options.quiet && StandardErrorRedraws();
   const UiLanguage language = LanguageOfEnvironment();
   const std::string count = std::to_string(inputs.size());
   const DownloadSettings settings = SettingsOf(options);
@@ -385,23 +377,23 @@ int CommandLineMain(int argc, char** argv) {
                                std::to_string(files) + (files == 1 ? " file  " : " files  ") +
                                OnOneLine(outcome.address);
       const std::string text = (live ? "\r" + line + "\x1b[K" : line) + "\n";
-      std::fputs(text.c_str(), stderr);
+      WriteText(stderr, text);
     }
     // Warnings stay even with --quiet: something the user asked for was not done.
     for (const JobWarning& warning : outcome.summary.warnings) {
       const std::string line = prefix + "  warning: " + std::string(WarningName(warning.kind)) +
                                ": " + OnOneLine(warning.detail) + "\n";
-      std::fputs(line.c_str(), stderr);
+      WriteText(stderr, line);
     }
-    std::fflush(stderr);
     if (options.json) {
-      std::fputs(JsonLine(inputs[i], outcome).c_str(), stdout);
+      WriteText(stdout, JsonLine(inputs[i], outcome));
     } else {
+      std::string listed;
       for (const std::filesystem::path& file : saved) {
-        std::fputs((file.string() + "\n").c_str(), stdout);
+        listed += ListedPath(file) + "\n";
       }
+      WriteText(stdout, listed);
     }
-    std::fflush(stdout);
   }
   return allOk ? 0 : 1;
 }

@@ -1,289 +1,30 @@
 // The real program's command line against today's site, served from loopback under the site's
 // own host names: notes from arguments, a file and standard input, the JSON lines checked
 // against the files on disk, the exit statuses, progress on a terminal and off it, and the run
-// without any display. The program runs as a child of this process, so it resolves the site's
-// names to loopback and trusts the test CA as this process does.
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <spawn.h>
+// without any display; the whole note's options, the record of saved notes, the settings file
+// and the locale's language. The same tests run the Windows program under wine
+// (app_windows_command_line_tests), but for those that are Linux's own (a terminal's progress,
+// the run without a display, a read-only mount, the settings folder, the locale): see
+// windows_command_line_site_test.cpp for Windows'.
 #include <sys/mount.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "command_line_site_fixture.h"
 #include "quorvane/settings/settings.h"
-#include "quorvane/testing/test_servers.h"
-#include "site_fixtures.h"
 
-extern char** environ;
-
-namespace quorvane {
+namespace quorvane::clitest {
 namespace {
 
-namespace qt = quorvane::testing;
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
-// First, so that the host names are mapped before any other thread or process starts.
-qt::SiteEnvironment* const site = qt::AddEnvironment(new qt::SiteEnvironment(apptest::ServeSite));
-
-const char* const kUsageLine = "usage: quorvane [options] [ADDRESS | SHARE-TEXT ...]";
-
-std::string PictureNote() {
-  return apptest::NoteAddress("www.xiaohongshu.com", apptest::kPictureNoteId);
-}
-std::string VideoNote() {
-  return apptest::NoteAddress("www.xiaohongshu.com", apptest::kVideoNoteId);
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
-
-// The regular files below folder (paths relative to it), sorted.
-std::set<std::string> FilesIn(const fs::path& folder) {
-  std::set<std::string> files;
-  std::error_code ignored;
-  for (const auto& entry : fs::recursive_directory_iterator(folder, ignored)) {
-    if (entry.is_regular_file()) files.insert(fs::relative(entry.path(), folder).string());
-  }
-  return files;
-}
-
-// What each note saves, by extension: the served files' bytes.
-std::map<std::string, std::string> ExpectedFiles(const std::string& noteId) {
-  if (noteId == apptest::kVideoNoteId) {
-    return {{".mp4", ReadFile(site->server().DocumentRoot() + "/" + apptest::VideoOriginFile())}};
-  }
-  const apptest::ServedPictureNote& files = apptest::PictureNoteFiles();
-  return {{".jpg", files.original1},
-          {".heic", files.original2},
-          {".mp4", files.motion2},
-          {".webp", files.display3}};
-}
-
-struct ProgramRun {
-  int status = -1;  // the exit status; 128 + signal when killed
-  std::string out;
-  std::string err;
-};
-
-struct ProgramSettings {
-  std::vector<std::string> arguments;    // after the program's name
-  std::string directory;                 // where it runs
-  std::string input;                     // its standard input
-  std::vector<std::string> environment;  // "NAME=value" added to the test's own
-  bool terminal = false;                 // standard error on a pseudo-terminal
-  bool outputOnTerminal = false;         // standard output there too (into ProgramRun::err)
-};
-
-// The test's environment without a display (the command line must need none), without a cookie
-// and a settings folder of its own, plus the given variables (which replace the test's own of
-// their names).
-std::vector<std::string> ChildEnvironment(const std::vector<std::string>& added) {
-  const auto nameOf = [](const std::string& variable) {
-    return variable.substr(0, variable.find('='));
-  };
-  std::set<std::string> replaced;
-  for (const std::string& variable : added) replaced.insert(nameOf(variable));
-  std::vector<std::string> result;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string variable(*entry);
-    const std::string name = nameOf(variable);
-    if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "QT_QPA_PLATFORM" ||
-        name == "QUORVANE_COOKIE" || name == "XDG_CONFIG_HOME" || name == "LANG" ||
-        name == "LC_ALL" || name == "LC_MESSAGES" || replaced.count(name) > 0) {
-      continue;
-    }
-    result.push_back(variable);
-  }
-  result.insert(result.end(), added.begin(), added.end());
-  return result;
-}
-
-// Runs the program to its end (at most two minutes, then it is killed).
-ProgramRun RunProgram(const ProgramSettings& settings) {
-  ProgramRun run;
-  int in[2], out[2], err[2] = {-1, -1};
-  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return run;
-  if (settings.terminal) {
-    if (::openpty(&err[0], &err[1], nullptr, nullptr, nullptr) != 0) return run;
-    ::fcntl(err[0], F_SETFD, FD_CLOEXEC);
-    ::fcntl(err[1], F_SETFD, FD_CLOEXEC);
-  } else if (::pipe2(err, O_CLOEXEC) != 0) {
-    return run;
-  }
-
-  std::vector<std::string> arguments = {QUORVANE_PROGRAM};
-  arguments.insert(arguments.end(), settings.arguments.begin(), settings.arguments.end());
-  const std::vector<std::string> environment = ChildEnvironment(settings.environment);
-  std::vector<char*> argv, envp;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  for (const std::string& variable : environment) {
-    envp.push_back(const_cast<char*>(variable.c_str()));
-  }
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, settings.outputOnTerminal ? err[1] : out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  if (!settings.directory.empty()) {
-    posix_spawn_file_actions_addchdir_np(&actions, settings.directory.c_str());
-  }
-  pid_t pid = -1;
-  const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(in[0]);
-  ::close(out[1]);
-  ::close(err[1]);
-  if (failed != 0) {
-    ::close(in[1]);
-    ::close(out[0]);
-    ::close(err[0]);
-    return run;
-  }
-  // The inputs are small: they fit the pipe's buffer.
-  if (!settings.input.empty()) {
-    const ssize_t written = ::write(in[1], settings.input.data(), settings.input.size());
-    EXPECT_EQ(written, static_cast<ssize_t>(settings.input.size()));
-  }
-  ::close(in[1]);
-
-  const auto deadline = std::chrono::steady_clock::now() + 120s;
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  std::string* sinks[2] = {&run.out, &run.err};
-  int open = 2;
-  while (open > 0 && std::chrono::steady_clock::now() < deadline) {
-    if (::poll(fds, 2, 200) < 0) break;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buffer[65536];
-      const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
-      if (got > 0) {
-        sinks[i]->append(buffer, static_cast<size_t>(got));
-      } else {
-        // End of the pipe, or EIO once a terminal's last writer has gone.
-        ::close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-      }
-    }
-  }
-  for (const pollfd& fd : fds) {
-    if (fd.fd >= 0) ::close(fd.fd);
-  }
-  if (open > 0) ::kill(pid, SIGKILL);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return run;
-}
-
-// What a terminal shows at the end: each line as its last redraw left it.
-std::vector<std::string> ShownLines(const std::string& terminalOutput) {
-  std::vector<std::string> shown;
-  for (std::string line : Lines(terminalOutput)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    line = line.substr(line.rfind('\r') == std::string::npos ? 0 : line.rfind('\r') + 1);
-    const size_t clear = line.find("\x1b[K");
-    if (clear != std::string::npos) line.erase(clear, 3);
-    if (!line.empty()) shown.push_back(line);
-  }
-  return shown;
-}
-
-// A loopback port with nothing listening on it.
-int ClosedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
-class CommandLineTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_FALSE(directory_.Path().empty());
-    site->server().TakeReceivedRequests(0, 50ms);
-  }
-
-  // The program keeps its record of saved notes in DataFolder(), never in the user's.
-  ProgramRun Run(std::vector<std::string> arguments, std::string input = "",
-                 std::vector<std::string> environment = {}, bool terminal = false,
-                 bool outputOnTerminal = false) {
-    environment.insert(environment.begin(), "XDG_DATA_HOME=" + DataFolder().string());
-    // The settings file is the test's own (none unless a test writes it).
-    environment.insert(environment.begin(), "XDG_CONFIG_HOME=" + ConfigFolder().string());
-    return RunProgram({std::move(arguments), directory_.Path(), std::move(input),
-                       std::move(environment), terminal, outputOnTerminal});
-  }
-
-  fs::path DataFolder() const { return fs::path(directory_.Path()) / "data"; }
-  fs::path DefaultRecord() const { return DataFolder() / "quorvane" / "saved.sqlite"; }
-
-  // Checks that the files one note saved are the served ones, one of each expected type.
-  void ExpectNoteFiles(const std::string& noteId, const std::vector<std::string>& files) {
-    SCOPED_TRACE(noteId);
-    const std::map<std::string, std::string> expected = ExpectedFiles(noteId);
-    std::map<std::string, std::string> saved;
-    for (const std::string& file : files) {
-      const fs::path path = fs::path(directory_.Path()) / file;
-      EXPECT_TRUE(fs::is_regular_file(path)) << file;
-      EXPECT_EQ(saved.count(path.extension().string()), 0u) << file;
-      saved[path.extension().string()] = ReadFile(path);
-    }
-    EXPECT_EQ(saved.size(), expected.size());
-    for (const auto& [extension, bytes] : expected) {
-      SCOPED_TRACE(extension);
-      ASSERT_EQ(saved.count(extension), 1u);
-      EXPECT_TRUE(saved.at(extension) == bytes);
-    }
-  }
-
-  fs::path Folder(const std::string& relative = "小红书") const {
-    return fs::path(directory_.Path()) / relative;
-  }
-  fs::path ConfigFolder() const { return fs::path(directory_.Path()) / "config"; }
-
-  qt::TempDirectory directory_{"quorvane-cli"};
-};
-
-// Three notes as arguments, saved into a nested folder made for them; each JSON line tells of
-// one note, and its files are the ones on disk.
 TEST_F(CommandLineTest, ThreeNotesAsArgumentsWithJson) {
   const std::string share = apptest::ShareText(apptest::kShortLink);
   const std::string rednote = apptest::NoteAddress("www.rednote.com", apptest::kPictureNoteId);
@@ -356,7 +97,7 @@ TEST_F(CommandLineTest, NotesFromAFileAndStandardInput) {
     fs::remove_all(Folder());
     const ProgramRun run = Run(row.arguments, row.input);
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<std::string> paths = Lines(run.out);
+    const std::vector<std::string> paths = ListedPaths(run.out);
     ASSERT_EQ(paths.size(), 5u) << run.out;
     std::set<std::string> names;
     for (const std::string& path : paths) {
@@ -428,7 +169,7 @@ TEST_F(CommandLineTest, FailedNotesAreNamedAndTheRunGoesOn) {
     EXPECT_EQ(err[1].rfind("note 2/2  下载完毕  4 files  ", 0), 0u) << err[1];
   }
   // Only site pages and short links were asked for: never example.com, never a profile.
-  for (const auto& request : site->server().TakeReceivedRequests(0, 200ms)) {
+  for (const auto& request : Site().server().TakeReceivedRequests(0, 200ms)) {
     EXPECT_EQ(request.target.find("/user/profile/5f0000000000000001c0ffee?"), std::string::npos);
     EXPECT_EQ(request.target.find("search_result"), std::string::npos);
   }
@@ -438,7 +179,7 @@ TEST_F(CommandLineTest, FailedNotesAreNamedAndTheRunGoesOn) {
 // first note's video comes slowly (paced by nginx), and the second note's page is answered
 // before it ends. Its result and order are those of a run one note after another.
 TEST_F(CommandLineTest, TheNextPageComesWhileThisNoteDownloads) {
-  auto& server = site->server();
+  auto& server = Site().server();
   ASSERT_TRUE(
       server.WriteFile("sns-video-bd.xhscdn.com/paced/ahead.mp4", apptest::Mp4Bytes(1 << 20, 52)));
   ASSERT_TRUE(server.WriteFile(
@@ -478,9 +219,9 @@ TEST_F(CommandLineTest, TheNextPageComesWhileThisNoteDownloads) {
 
 // One picture that cannot be had at all: the others are saved, the note counts as failed.
 TEST_F(CommandLineTest, AFailedItemFailsTheRun) {
-  apptest::RemoveFile(site->server(), apptest::PictureDisplayFile(3));
+  apptest::RemoveFile(Site().server(), apptest::PictureDisplayFile(3));
   const ProgramRun run = Run({"--json", PictureNote()});
-  apptest::ServeFile(site->server(), apptest::PictureDisplayFile(3),
+  apptest::ServeFile(Site().server(), apptest::PictureDisplayFile(3),
                      apptest::PictureNoteFiles().display3);
   EXPECT_EQ(run.status, 1) << run.err;
   const nlohmann::json note = nlohmann::json::parse(run.out, nullptr, false);
@@ -534,7 +275,7 @@ TEST_F(CommandLineTest, UsageErrorsExitWithTwo) {
     EXPECT_FALSE(fs::exists(Folder()));
     EXPECT_FALSE(fs::exists(DataFolder()));
   }
-  EXPECT_TRUE(site->server().TakeReceivedRequests(0, 100ms).empty());
+  EXPECT_TRUE(Site().server().TakeReceivedRequests(0, 100ms).empty());
 }
 
 // --help and --version answer on standard output with status 0.
@@ -571,11 +312,11 @@ TEST_F(CommandLineTest, CookieAndProxyReachThePageFetch) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
-    site->server().TakeReceivedRequests(0, 50ms);
+    Site().server().TakeReceivedRequests(0, 50ms);
     const ProgramRun run = Run(row.arguments, "", row.environment);
     EXPECT_EQ(run.status, 0) << run.err;
     bool pageSeen = false;
-    for (const auto& request : site->server().TakeReceivedRequests(6)) {
+    for (const auto& request : Site().server().TakeReceivedRequests(6)) {
       if (request.target.rfind("/explore/", 0) != 0) continue;
       pageSeen = true;
       EXPECT_EQ(request.Header("cookie"), row.cookie);
@@ -583,7 +324,7 @@ TEST_F(CommandLineTest, CookieAndProxyReachThePageFetch) {
     EXPECT_TRUE(pageSeen);
   }
 
-  site->server().TakeReceivedRequests(0, 50ms);
+  Site().server().TakeReceivedRequests(0, 50ms);
   const std::string proxy = "127.0.0.1:" + std::to_string(ClosedPort());
   const ProgramRun run = Run({"--proxy", proxy, "--json", "-q", PictureNote()});
   EXPECT_EQ(run.status, 1);
@@ -594,12 +335,15 @@ TEST_F(CommandLineTest, CookieAndProxyReachThePageFetch) {
   // Nothing listens where the proxy should be.
   EXPECT_EQ(note.value("reason", ""), "proxy");
   EXPECT_EQ(note.at("files").size(), 0u);
-  EXPECT_TRUE(site->server().TakeReceivedRequests(0, 100ms).empty());
+  EXPECT_TRUE(Site().server().TakeReceivedRequests(0, 100ms).empty());
 }
 
 // On a terminal the note's line is redrawn in place with the item, a bar and the bytes, and left
 // as the note's outcome; --quiet leaves only failures.
 TEST_F(CommandLineTest, ProgressOnATerminal) {
+  if (kUnderWine) {
+    GTEST_SKIP() << "wine draws its console on the terminal itself (see the Windows rows)";
+  }
   const ProgramRun run = Run({PictureNote(), VideoNote()}, "", {}, true);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Lines(run.out).size(), 5u) << run.out;
@@ -704,7 +448,7 @@ TEST_F(CommandLineTest, TheWholeNoteInFoldersWithItsWords) {
   fs::remove_all(Folder("out"));
   const ProgramRun plain = Run({"--info", "-o", "out", PictureNote()});
   ASSERT_EQ(plain.status, 0) << plain.err;
-  const std::vector<std::string> paths = Lines(plain.out);
+  const std::vector<std::string> paths = ListedPaths(plain.out);
   ASSERT_EQ(paths.size(), 6u) << plain.out;
   EXPECT_EQ(paths[4], "out/" + id + ".json");
   EXPECT_EQ(paths[5], "out/" + id + ".txt");
@@ -726,7 +470,7 @@ TEST_F(CommandLineTest, OnlyTheChosenItems) {
   EXPECT_TRUE(ReadFile(Folder(note.at("files")[0].get<std::string>())) == served.original2);
   EXPECT_TRUE(ReadFile(Folder(note.at("files")[1].get<std::string>())) == served.motion2);
   std::set<std::string> asked;
-  for (const auto& request : site->server().TakeReceivedRequests(3)) {
+  for (const auto& request : Site().server().TakeReceivedRequests(3)) {
     asked.insert(request.Header("host") + request.target.substr(0, request.target.find('?')));
   }
   EXPECT_EQ(asked, (std::set<std::string>{
@@ -751,7 +495,7 @@ TEST_F(CommandLineTest, SkipSavedOnASecondRunAsksForNothing) {
   ASSERT_TRUE(fs::is_regular_file(DefaultRecord()));
   const std::set<std::string> saved = FilesIn(Folder());
   ASSERT_EQ(saved.size(), 5u);
-  site->server().TakeReceivedRequests(0, 200ms);
+  Site().server().TakeReceivedRequests(0, 200ms);
 
   const ProgramRun second = Run({"--json", "--skip-saved", PictureNote(), VideoNote()});
   EXPECT_EQ(second.status, 0) << second.err;
@@ -770,7 +514,7 @@ TEST_F(CommandLineTest, SkipSavedOnASecondRunAsksForNothing) {
   EXPECT_EQ(Lines(second.err),
             (std::vector<std::string>{"note 1/2  已保存过  0 files  " + PictureNote(),
                                       "note 2/2  已保存过  0 files  " + VideoNote()}));
-  EXPECT_TRUE(site->server().TakeReceivedRequests(0, 500ms).empty());
+  EXPECT_TRUE(Site().server().TakeReceivedRequests(0, 500ms).empty());
   EXPECT_EQ(FilesIn(Folder()), saved);
 
   // The video note's file gone: that note is saved again, the other still skipped.
@@ -790,6 +534,7 @@ TEST_F(CommandLineTest, SkipSavedOnASecondRunAsksForNothing) {
 // folder mounted read-only in the test's own mount namespace: the tests run as root) leaves the
 // notes saved with a warning in the JSON, the status and on standard error, even with --quiet.
 TEST_F(CommandLineTest, TheRecordsPlaceAndARecordThatCannotBeWritten) {
+  if (kUnderWine) GTEST_SKIP() << "Linux's own: a read-only mount seen by the program";
   const fs::path own = fs::path(directory_.Path()) / "own" / "saved.sqlite";
   ASSERT_EQ(Run({"-q", "--record", own.string(), VideoNote()}).status, 0);
   EXPECT_TRUE(fs::is_regular_file(own));
@@ -839,6 +584,7 @@ TEST_F(CommandLineTest, TheRecordsPlaceAndARecordThatCannotBeWritten) {
 // No display at all: without arguments the program says so in one line and does nothing; with
 // them it runs, and neither ever loads the window's libraries.
 TEST_F(CommandLineTest, WithoutAnyDisplay) {
+  if (kUnderWine) GTEST_SKIP() << "Linux's own: the Windows program has no window yet";
   const ProgramRun bare = Run({}, "", {"LD_DEBUG=libs"});
   EXPECT_EQ(bare.status, 1);
   EXPECT_EQ(bare.out, "");
@@ -865,6 +611,7 @@ TEST_F(CommandLineTest, WithoutAnyDisplay) {
 // folder takes the pictures. --no-config reads none, --config another file, and a named file
 // that is not there is a usage error.
 TEST_F(CommandLineTest, TheWindowsSettingsFillWhatTheOptionsLeaveUnset) {
+  if (kUnderWine) GTEST_SKIP() << "Linux's own: wine gives the program the prefix's settings folder";
   const std::string secret = "web_session=0400698ebd1b2d4bsecret";
   Settings settings;
   settings.cookie = secret;
@@ -898,13 +645,13 @@ TEST_F(CommandLineTest, TheWindowsSettingsFillWhatTheOptionsLeaveUnset) {
     fs::remove_all(Folder("chosen"));
     fs::remove_all(Folder("given"));
     fs::remove_all(Folder());
-    site->server().TakeReceivedRequests(0, 50ms);
+    Site().server().TakeReceivedRequests(0, 50ms);
     const ProgramRun run = Run(row.arguments, "", {}, &row == &rows[1]);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.find("secret"), std::string::npos) << run.out;
     EXPECT_EQ(run.err.find("secret"), std::string::npos) << run.err;
     bool pageSeen = false;
-    for (const auto& request : site->server().TakeReceivedRequests(6)) {
+    for (const auto& request : Site().server().TakeReceivedRequests(6)) {
       if (request.target.rfind("/explore/", 0) != 0) continue;
       pageSeen = true;
       EXPECT_EQ(request.Header("cookie"), row.cookie);
@@ -922,6 +669,7 @@ TEST_F(CommandLineTest, TheWindowsSettingsFillWhatTheOptionsLeaveUnset) {
 // Standard error speaks the language the locale names; standard output (the JSON lines) keeps
 // the job's own words, for the machines that read it.
 TEST_F(CommandLineTest, TellsInTheLanguageOfTheLocale) {
+  if (kUnderWine) GTEST_SKIP() << "Linux's own: Windows speaks its display language, not the locale variables";
   const struct {
     const char* label;
     std::vector<std::string> environment;
@@ -1026,7 +774,7 @@ TEST_F(CommandLineTest, TodaysNotesEndToEnd) {
     }
   }
   size_t media = 0;
-  for (const auto& request : site->server().TakeReceivedRequests(20)) {
+  for (const auto& request : Site().server().TakeReceivedRequests(20)) {
     if (!IsMediaRequest(request)) continue;
     ++media;
     EXPECT_EQ(request.scheme, "https") << request.Header("host") << request.target;
@@ -1125,7 +873,7 @@ TEST_F(CommandLineTest, UserAgentAndCookieReachTheSite) {
   const ProgramRun run = Run({"--user-agent", firefox, "--cookie", "web_session=given", "-q",
                               apptest::ShortLinksOnCn()[0]});
   EXPECT_EQ(run.status, 0) << run.err;
-  const auto requests = site->server().TakeReceivedRequests(7);
+  const auto requests = Site().server().TakeReceivedRequests(7);
   ASSERT_GE(requests.size(), 7u);
   EXPECT_EQ(requests[0].Header("host"), "xhslink.cn");
   for (const auto& request : requests) {
@@ -1140,8 +888,8 @@ TEST_F(CommandLineTest, UserAgentAndCookieReachTheSite) {
   const ProgramRun bad = Run({"--user-agent", "Mozilla/5.0\r\nX-Injected: 1", PictureNote()});
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("--user-agent"), std::string::npos) << bad.err;
-  EXPECT_TRUE(site->server().TakeReceivedRequests(0, 100ms).empty());
+  EXPECT_TRUE(Site().server().TakeReceivedRequests(0, 100ms).empty());
 }
 
 }  // namespace
-}  // namespace quorvane
+}  // namespace quorvane::clitest

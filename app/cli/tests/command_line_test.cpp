@@ -39,7 +39,7 @@ TEST(ParseCommandLine, EachOptionSetsItsField) {
       {"short output", {"-o", "out", kNote}, {.addresses = {kNote}, .outputFolder = "out"}},
       {"long output, nested",
        {"--output", "a/b/图片", kNote},
-       {.addresses = {kNote}, .outputFolder = "a/b/图片"}},
+       {.addresses = {kNote}, .outputFolder = std::filesystem::path(u8"a/b/图片")}},
       // The page fetch's settings.
       {"proxy",
        {"--proxy", "127.0.0.1:3128", kNote},

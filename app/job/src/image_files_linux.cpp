@@ -106,10 +106,6 @@ std::filesystem::path RunDirectory() {
   return program.parent_path();
 }
 
-std::filesystem::path ImageFolder(const std::filesystem::path& runDirectory) {
-  return runDirectory / std::filesystem::path(u8"小红书");
-}
-
 bool MakeDirectory(const std::filesystem::path& directory) {
   return !directory.empty() && ::mkdir(directory.c_str(), 0777) == 0;
 }
@@ -127,13 +123,6 @@ std::filesystem::path ChooseImageFolder(const std::filesystem::path& runDirector
     }
   }
   return picturesFolder.empty() ? beside : ImageFolder(picturesFolder);
-}
-
-bool MakeFolderWithParents(const std::filesystem::path& directory) {
-  if (directory.empty()) return false;
-  std::error_code error;
-  std::filesystem::create_directories(directory, error);
-  return std::filesystem::is_directory(directory, error);
 }
 
 namespace {
@@ -222,10 +211,6 @@ void SetAfterPublishForTesting(std::function<void(const std::filesystem::path&)>
 
 }  // namespace linux_files
 
-SaveOutcome SaveNewFile(const std::filesystem::path& path, std::string_view bytes) {
-  return SaveNewFile(path, bytes, nullptr);
-}
-
 SaveOutcome SaveNewFile(const std::filesystem::path& path, std::string_view bytes,
                         FileError* error) {
   linux_files::SaveResult result{SaveOutcome::kFailed, FileError::kNotWritable};
@@ -277,7 +262,7 @@ PendingFile::~PendingFile() {
   if (!temporaryPath_.empty()) {
     std::lock_guard<std::mutex> lock(TemporaryMutex());
     ::unlink(temporaryPath_.c_str());
-    TemporaryFiles().erase(temporaryPath_);
+    TemporaryFiles().erase(temporaryPath_.string());
   }
 }
 
@@ -286,40 +271,10 @@ bool PendingFile::Fail(int errorNumber) {
   return false;
 }
 
-bool PendingFile::Write(std::string_view bytes) {
-  if (error_ != FileError::kNone) return false;
-  if (firstBytes_.size() < 32) {
-    firstBytes_.append(bytes.substr(0, 32 - firstBytes_.size()));
-  }
-  gathered_.append(bytes);
-  size_ += static_cast<int64_t>(bytes.size());
-  if (gathered_.size() < kGatheredBytes) return true;
-  // Whole pages out, the rest kept for the next piece.
-  const size_t whole = gathered_.size() / kPageBytes * kPageBytes;
-  if (!WriteAll(fd_, std::string_view(gathered_).substr(0, whole))) return Fail(errno);
-  gathered_.erase(0, whole);
-  return true;
-}
+bool PendingFile::WriteOut(std::string_view bytes) { return WriteAll(fd_, bytes) || Fail(errno); }
 
-bool PendingFile::WriteGathered() {
-  if (error_ != FileError::kNone) return false;
-  if (!WriteAll(fd_, gathered_)) return Fail(errno);
-  // The buffer's memory goes too: a finished file may wait a while for its turn.
-  std::string().swap(gathered_);
-  return true;
-}
-
-bool PendingFile::Truncate() {
-  if (error_ != FileError::kNone) return false;
-  const bool onDisk = size_ > static_cast<int64_t>(gathered_.size());
-  gathered_.clear();
-  size_ = 0;
-  firstBytes_.clear();
-  // A file with nothing on disk is left alone: on ext4 a truncation to zero marks the file for
-  // a flush of all its delayed blocks when it is closed, in the closing thread (some 100 ms for
-  // 256 MiB).
-  if (onDisk && (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0)) return Fail(errno);
-  return true;
+bool PendingFile::EmptyOnDisk() {
+  return (::ftruncate(fd_, 0) == 0 && ::lseek(fd_, 0, SEEK_SET) == 0) || Fail(errno);
 }
 
 SaveOutcome PendingFile::Publish(const std::filesystem::path& path) {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "quorvane/job/wide_text.h"
+
 namespace quorvane {
 namespace {
 
@@ -145,6 +147,15 @@ std::string SafeName(std::string_view stem, std::string_view tail, std::string_v
   return safe + std::string(tail);
 }
 
+#if defined(_WIN32)
+// Through the system's conversions, which never fail (the library's would throw on a name that
+// is not well-formed).
+std::filesystem::path PathFromUtf8(std::string_view utf8) {
+  return std::filesystem::path(WideFromUtf8(utf8));
+}
+
+std::string Utf8OfPath(const std::filesystem::path& path) { return Utf8FromWide(path.native()); }
+#else
 std::filesystem::path PathFromUtf8(std::string_view utf8) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
@@ -153,5 +164,6 @@ std::string Utf8OfPath(const std::filesystem::path& path) {
   const std::u8string utf8 = path.u8string();
   return std::string(utf8.begin(), utf8.end());
 }
+#endif
 
 }  // namespace quorvane

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include "quorvane/job/environment.h"
 #include "quorvane/job/image_files.h"
 #include "quorvane/job/safe_names.h"
 #include "quorvane/job/saved_record.h"
@@ -286,10 +287,19 @@ std::filesystem::path SavedRecordPath(std::string_view xdgDataHome, std::string_
   return base / "quorvane" / "saved.sqlite";
 }
 
+std::filesystem::path WindowsSavedRecordPath(std::string_view localAppData) {
+  const std::filesystem::path base = PathFromUtf8(localAppData);
+  if (localAppData.empty() || !base.is_absolute()) return {};
+  return base / "quorvane" / "saved.sqlite";
+}
+
 std::filesystem::path DefaultSavedRecordPath() {
-  const char* xdgDataHome = std::getenv("XDG_DATA_HOME");
-  const char* home = std::getenv("HOME");
-  return SavedRecordPath(xdgDataHome != nullptr ? xdgDataHome : "", home != nullptr ? home : "");
+#if defined(_WIN32)
+  return WindowsSavedRecordPath(EnvironmentVariable("LOCALAPPDATA").value_or(""));
+#else
+  return SavedRecordPath(EnvironmentVariable("XDG_DATA_HOME").value_or(""),
+                         EnvironmentVariable("HOME").value_or(""));
+#endif
 }
 
 Text StatusAlreadySaved() { return TextFromUtf8("已保存过"); }

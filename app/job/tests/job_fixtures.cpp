@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <system_error>
 
 #include "quorvane/testing/loopback.h"
+#include "quorvane/job/safe_names.h"
 #include "quorvane/text/code_page.h"
 
 namespace quorvane::apptest {
@@ -59,7 +62,7 @@ std::vector<std::string> FileNames(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    names.push_back(entry.path().filename().string());
+    names.push_back(Utf8OfPath(entry.path().filename()));
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -68,14 +71,11 @@ std::vector<std::string> FileNames(const std::filesystem::path& folder) {
 std::map<std::string, std::string> FileContents(const std::filesystem::path& folder) {
   std::map<std::string, std::string> contents;
   for (const std::string& name : FileNames(folder)) {
-    std::FILE* file = std::fopen((folder / name).c_str(), "rb");
-    if (file == nullptr) continue;
-    std::string bytes;
-    char buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-    std::fclose(file);
-    contents[name] = bytes;
+    std::ifstream file(folder / PathFromUtf8(name), std::ios::binary);
+    if (!file) continue;
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    contents[name] = bytes.str();
   }
   return contents;
 }

@@ -1,7 +1,5 @@
 #include "quorvane/settings/language.h"
 
-#include <cstdlib>
-
 namespace quorvane {
 
 UiLanguage LanguageOfLocale(std::string_view lcAll, std::string_view lcMessages,
@@ -14,12 +12,9 @@ UiLanguage LanguageOfLocale(std::string_view lcAll, std::string_view lcMessages,
   return UiLanguage::kEnglish;
 }
 
-UiLanguage LanguageOfEnvironment() {
-  const auto variable = [](const char* name) -> std::string_view {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-  };
-  return LanguageOfLocale(variable("LC_ALL"), variable("LC_MESSAGES"), variable("LANG"));
+UiLanguage LanguageOfWindowsLanguage(unsigned short languageId) {
+  constexpr unsigned short kPrimaryChinese = 0x04;
+  return (languageId & 0x3ff) == kPrimaryChinese ? UiLanguage::kChinese : UiLanguage::kEnglish;
 }
 
 }  // namespace quorvane

@@ -80,4 +80,34 @@ Settings SettingsOfEntries(const IniEntries& entries) {
   return settings;
 }
 
+IniEntries WithSettings(IniEntries entries, const Settings& settings) {
+  for (auto& [key, value] : EntriesOfSettings(settings)) {
+    bool replaced = false;
+    for (auto& entry : entries) {
+      if (entry.first == key) {
+        entry.second = value;
+        replaced = true;
+      }
+    }
+    if (!replaced) entries.emplace_back(key, value);
+  }
+  return entries;
+}
+
+std::filesystem::path SettingsFilePath(std::string_view xdgConfigHome, std::string_view home) {
+  const std::filesystem::path relative = std::filesystem::path("quorvane") / "quorvane.conf";
+  if (!xdgConfigHome.empty() && xdgConfigHome.front() == '/') {
+    return std::filesystem::path(xdgConfigHome) / relative;
+  }
+  if (!home.empty() && home.front() == '/') {
+    return std::filesystem::path(home) / ".config" / relative;
+  }
+  return {};
+}
+
+std::filesystem::path WindowsSettingsFilePath(const std::filesystem::path& appData) {
+  if (!appData.is_absolute()) return {};
+  return appData / "quorvane" / "quorvane.ini";
+}
+
 }  // namespace quorvane

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "quorvane/settings/settings.h"
 
@@ -56,17 +57,6 @@ bool WriteWhole(int fd, std::string_view text) {
 
 }  // namespace
 
-std::filesystem::path SettingsFilePath(std::string_view xdgConfigHome, std::string_view home) {
-  const std::filesystem::path relative = std::filesystem::path("quorvane") / "quorvane.conf";
-  if (!xdgConfigHome.empty() && xdgConfigHome.front() == '/') {
-    return std::filesystem::path(xdgConfigHome) / relative;
-  }
-  if (!home.empty() && home.front() == '/') {
-    return std::filesystem::path(home) / ".config" / relative;
-  }
-  return {};
-}
-
 std::filesystem::path DefaultSettingsFile() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
@@ -110,16 +100,7 @@ bool WriteSettingsFile(const std::filesystem::path& file, const Settings& settin
     if (!read) return false;
     entries = ReadIniText(text);
   }
-  for (auto& [key, value] : EntriesOfSettings(settings)) {
-    bool replaced = false;
-    for (auto& entry : entries) {
-      if (entry.first == key) {
-        entry.second = value;
-        replaced = true;
-      }
-    }
-    if (!replaced) entries.emplace_back(key, value);
-  }
+  entries = WithSettings(std::move(entries), settings);
   const std::string text = WriteIniText(entries);
 
   std::filesystem::path temporary = file;

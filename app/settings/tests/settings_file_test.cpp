@@ -101,6 +101,13 @@ TEST(SettingsTest, TheFilesPlace) {
   }
 }
 
+TEST(SettingsTest, TheFilesPlaceOnWindows) {
+  EXPECT_EQ(WindowsSettingsFilePath("/users/u/AppData/Roaming"),
+            fs::path("/users/u/AppData/Roaming/quorvane/quorvane.ini"));
+  EXPECT_EQ(WindowsSettingsFilePath("AppData"), fs::path());
+  EXPECT_EQ(WindowsSettingsFilePath(""), fs::path());
+}
+
 class SettingsFileTest : public ::testing::Test {
  protected:
   qt::TempDirectory home_{"quorvane-settings"};

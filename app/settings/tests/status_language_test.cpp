@@ -41,6 +41,25 @@ TEST(LanguageTest, TheFirstLocaleVariableSetDecides) {
   }
 }
 
+// Windows' display language: any Chinese sublanguage is Chinese, every other language English.
+TEST(StatusLanguageTest, LanguageOfWindowsDisplayLanguage) {
+  const struct {
+    const char* label;
+    unsigned short languageId;
+    UiLanguage language;
+  } rows[] = {
+      {"zh-CN", 0x0804, UiLanguage::kChinese},  {"zh-TW", 0x0404, UiLanguage::kChinese},
+      {"zh-HK", 0x0c04, UiLanguage::kChinese},  {"zh-SG", 0x1004, UiLanguage::kChinese},
+      {"en-US", 0x0409, UiLanguage::kEnglish},  {"ja-JP", 0x0411, UiLanguage::kEnglish},
+      {"neutral", 0x0000, UiLanguage::kEnglish}, {"0x0404 sublanguage bits only", 0x0400,
+                                                  UiLanguage::kEnglish},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    EXPECT_EQ(LanguageOfWindowsLanguage(row.languageId), row.language);
+  }
+}
+
 TEST(StatusLanguageTest, StatusTextsInEnglish) {
   struct Row {
     std::string chinese;

@@ -11,9 +11,10 @@
 // with marks after it or not (U+FABE U+032E -> "??", as U+FABE alone is "?").
 // A byte sequence that it does not define (a lead byte without a valid
 // second byte, a broken pair at the end) reads as U+FFFD, which in turn comes
-// back as "?". Converters are opened once per thread and reused, so a
-// conversion never reloads the tables. A conversion that cannot run at all
-// (no converter) gives the empty result.
+// back as "?". The converter is ICU's on Linux and Windows' own code page on
+// Windows, with the same results; most characters go through a table filled
+// from it once per process. A conversion that cannot run at all (no
+// converter) gives the empty result.
 #pragma once
 
 #include <optional>
@@ -57,6 +58,14 @@ std::string TextToUtf8(const Text& text);
 // std::nullopt when no converter has the name (also for an empty name). A
 // byte-order mark at the start (UTF-8, UTF-16LE, UTF-16BE) overrides a name
 // that is known and is dropped.
+// On Windows the same table names the system's code pages, and names outside
+// it are read only as Windows code page names ("cp936", "windows-1252",
+// "ibm437"); std::nullopt for a set the system has no code page for
+// (ISO-8859-10 and ISO-8859-14; under wine also GB18030 and ISO-2022-JP).
+// GBK, UTF-8 and UTF-16 read exactly as on Linux; the other sets by the
+// system's tables, which differ from ICU's in places (Big5 has no Hong Kong
+// supplement; some control bytes of IBM sets, a few symbols of old Mac and
+// Greek tables, and how many bytes an undefined sequence takes).
 std::optional<Text> DecodeCharset(std::string_view bytes, std::string_view charsetName);
 
 }  // namespace quorvane

@@ -60,8 +60,8 @@ Text WebRequest(const Text& Url, const WebRequestOptions& options = {});
 // thread starts. Safe to call again. False when the library cannot start.
 bool InitializeWebAccess();
 
-// For tests only: trust the certificate authority in this PEM file in
-// addition to the system's store. An empty path removes it again.
+// For tests only: trust the certificate authority in this PEM file (its name
+// in UTF-8) in addition to the system's store. An empty path removes it again.
 void TrustExtraCertificateAuthorityForTesting(const std::string& pemFile);
 
 }  // namespace quorvane

@@ -7,15 +7,17 @@
 // one JSON object per note and line:
 //   {"input": what was given, "address": the note's address (after the site's redirects),
 //    "note_id": "…", "type": "normal" | "video" | "", "found": n, "saved": n, "failed": n,
-//    "motions_failed": n, "files": ["DIR/aBcDe….jpg", …], "info_files": the note's JSON and
+//    "motions_failed": n, "files": ["DIR/aBcDe….jpg", …] (parts joined by "/" on every system), "info_files": the note's JSON and
 //    text files with --info (else []), "status": the job's last status text, "reason": why the
 //    note ended so, one name of the table in quorvane/job/job_outcome.h ("none", "timeout",
 //    "note_missing", "already_saved", …), "warnings": [{"warning": "record_not_written",
 //    "detail": "…"}, …] (what went wrong beside a note saved all the same; else []), "ok": true
 //    when every chosen item was saved or the note was skipped as saved before (reason "none" or
 //    "already_saved")}
-// Without --json the paths are every file saved: the media in order, then the info files.
-// Texts are UTF-8 (bytes that are not become U+FFFD).
+// Without --json the paths are every file saved (with the system's own separators): the media in
+// order, then the info files.
+// Texts are UTF-8 (bytes that are not become U+FFFD); lines end in "\n" alone, on Windows too,
+// where the console is told to show UTF-8.
 // Standard error carries progress and failures. On a terminal one line per note is redrawn in
 // place ("note 2/3  item 1/4  [#####---------------]  1.2 MiB/4.6 MiB") and left as the note's
 // outcome; elsewhere only the outcome line of each note is written:
@@ -39,11 +41,14 @@ namespace quorvane {
 
 // Whether main hands the process to CommandLineMain rather than opening the window: when there
 // are arguments, or when there is no display to open a window on (neither DISPLAY nor
-// WAYLAND_DISPLAY nor QT_QPA_PLATFORM is set).
+// WAYLAND_DISPLAY nor QT_QPA_PLATFORM is set). Always on Windows, where the program is the
+// command line alone for now.
 bool CommandLineWanted(int argc);
 
-// Runs the command line and returns the exit status. Without arguments it only says, in one
-// line, that there is no display (status 1).
+// Runs the command line and returns the exit status. The arguments are read in UTF-8 (on
+// Windows from the process's own UTF-16 command line; argv is not read there). Without
+// arguments it only says, in one line, that there is no display (status 1); on Windows that the
+// window comes in a later version, followed by the usage line (status 2).
 int CommandLineMain(int argc, char** argv);
 
 }  // namespace quorvane

@@ -1,8 +1,9 @@
 // The files service of the tool: where the program lives, the image folder beside it, and
 // saving a picture so that a name is never taken twice and no partial file is ever visible.
-// Paths are native (std::filesystem::path): on Linux the bytes the system uses, so a run
-// directory with characters outside code page 936 works, and the folder name "小红书" is
-// stored in UTF-8.
+// Paths are native (std::filesystem::path): on Linux the bytes the system uses, on Windows
+// UTF-16, so a run directory with characters outside code page 936 works; the folder name
+// "小红书" is stored in UTF-8 on Linux. image_files_linux.cpp and image_files_windows.cpp
+// implement it with the same guarantees.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,8 @@
 namespace quorvane {
 
 // The directory that holds the program file, from the running program's own path (on Linux
-// /proc/self/exe), without a trailing separator. Empty when it cannot be found out.
+// /proc/self/exe, on Windows GetModuleFileNameW), without a trailing separator. Empty when it
+// cannot be found out.
 std::filesystem::path RunDirectory();
 
 // runDirectory / "小红书".
@@ -28,6 +30,13 @@ std::filesystem::path ImageFolder(const std::filesystem::path& runDirectory);
 // program as the answer, where saves will then fail.
 std::filesystem::path ChooseImageFolder(const std::filesystem::path& runDirectory,
                                         const std::filesystem::path& picturesFolder);
+
+#if defined(_WIN32)
+// The user's Pictures folder as Windows names it (SHGetKnownFolderPath), the picturesFolder
+// ChooseImageFolder takes there; empty when the system names none. (On Linux the window asks
+// the desktop for it.)
+std::filesystem::path SystemPicturesFolder();
+#endif
 
 // Makes the directory and any missing parents. True when it is a directory afterwards.
 bool MakeFolderWithParents(const std::filesystem::path& directory);
@@ -43,9 +52,9 @@ enum class SaveOutcome {
 };
 
 // Writes bytes to a new file at path. The bytes go to an unnamed (or, where the file system
-// refuses unnamed files, a hidden temporary) file in the same folder first, which gets the name
-// only once complete and only if nothing has it: an existing file is never replaced. If the
-// process ends mid-write, no file of that name appears.
+// refuses unnamed files, and always on Windows, a hidden temporary) file in the same folder
+// first, which gets the name only once complete and only if nothing has it: an existing file is
+// never replaced. If the process ends mid-write, no file of that name appears.
 SaveOutcome SaveNewFile(const std::filesystem::path& path, std::string_view bytes);
 
 // Why a write into the image folder failed.
@@ -61,11 +70,11 @@ SaveOutcome SaveNewFile(const std::filesystem::path& path, std::string_view byte
                         FileError* error);
 
 // A file being written into a folder piece by piece, visible under a name only once Publish
-// links it there. It is unnamed (O_TMPFILE) where the file system allows; elsewhere a hidden
-// ".quorvane-XXXXXX" file that RemoveTemporaryFiles() removes on the way out and the
-// destructor removes otherwise. Written pieces gather in memory up to 64 KiB and go to the file
-// in whole pages (a network piece's odd length would have the kernel zero the rest of each page
-// first); Publish writes what is left. Not thread-safe; one writer at a time.
+// links it there. It is unnamed (O_TMPFILE) where the file system allows; elsewhere (and on
+// Windows) a hidden ".quorvane-XXXXXX" file that RemoveTemporaryFiles() removes on the way out
+// and the destructor removes otherwise. Written pieces gather in memory up to 64 KiB and go to the
+// file in whole pages (a network piece's odd length would have the kernel zero the rest of each
+// page first); Publish writes what is left. Not thread-safe; one writer at a time.
 class PendingFile {
  public:
   // Opens a new pending file in folder; nullptr with *error set when the folder cannot take one.
@@ -86,22 +95,35 @@ class PendingFile {
 
   // Writes out the gathered bytes, then links the complete file at path (in the folder it was
   // made in), never replacing anything.
-  // May be called again for another name while the object lives: each call adds a name.
+  // May be called again for another name while the object lives: each call adds a name. (On
+  // Windows the first call moves the hidden file to its name; a later one makes the new name
+  // a hard link of the first, or where the file system has none, a copy made complete under a
+  // hidden name first.)
   SaveOutcome Publish(const std::filesystem::path& path);
 
  private:
   PendingFile() = default;
+  // errorNumber: the system's (errno on Linux, GetLastError() on Windows).
   bool Fail(int errorNumber);
   bool WriteGathered();
+  // The system's part (image_files_linux.cpp, image_files_windows.cpp): appends bytes to the
+  // file, and empties it; false with the error set when that fails. pending_file.cpp gathers.
+  bool WriteOut(std::string_view bytes);
+  bool EmptyOnDisk();
 
   static constexpr size_t kGatheredBytes = 64 * 1024;
   static constexpr size_t kPageBytes = 4096;
 
+#if defined(_WIN32)
+  void* handle_ = nullptr;               // the open hidden file (a HANDLE)
+  std::filesystem::path publishedPath_;  // its first name once published; empty before
+#else
   int fd_ = -1;
+#endif
   std::filesystem::path folder_;
-  std::string temporaryPath_;  // empty for an unnamed file
-  int64_t size_ = 0;           // written and gathered
-  std::string gathered_;       // the end of the file, not yet written
+  std::filesystem::path temporaryPath_;  // empty for an unnamed file
+  int64_t size_ = 0;                     // written and gathered
+  std::string gathered_;                 // the end of the file, not yet written
   std::string firstBytes_;
   FileError error_ = FileError::kNone;
 };

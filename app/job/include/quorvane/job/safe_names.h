@@ -49,8 +49,9 @@ bool IsReservedDeviceName(std::string_view name);
 // SafeName("a/b.", ".jpg", "x") == "a_b.jpg"; SafeName("", ".jpg", "x") == "x.jpg".
 std::string SafeName(std::string_view stem, std::string_view tail, std::string_view fallback);
 
-// A path component from UTF-8 and back, the same bytes on Linux and UTF-16 on Windows (a
-// std::string alone would be read in the system's code page there).
+// A path (or a component) from UTF-8 and back, the same bytes on Linux and UTF-16 on Windows
+// (a std::string alone would be read in the system's code page there). Never fails: on Windows
+// what is not well-formed becomes U+FFFD either way.
 std::filesystem::path PathFromUtf8(std::string_view utf8);
 std::string Utf8OfPath(const std::filesystem::path& path);
 

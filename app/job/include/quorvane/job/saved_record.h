@@ -79,7 +79,12 @@ OpenedRecord OpenSavedRecord(const std::filesystem::path& file);
 // home/.local/share/quorvane/saved.sqlite; empty when home is empty too.
 std::filesystem::path SavedRecordPath(std::string_view xdgDataHome, std::string_view home);
 
-// SavedRecordPath with $XDG_DATA_HOME and $HOME.
+// Where the record lives on Windows: localAppData\quorvane\saved.sqlite when localAppData is
+// an absolute path; empty otherwise.
+std::filesystem::path WindowsSavedRecordPath(std::string_view localAppData);
+
+// SavedRecordPath with $XDG_DATA_HOME and $HOME; on Windows WindowsSavedRecordPath with
+// %LOCALAPPDATA%.
 std::filesystem::path DefaultSavedRecordPath();
 
 // The status texts of the record, in code page 936 like every status text.

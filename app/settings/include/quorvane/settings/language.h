@@ -15,7 +15,12 @@ enum class UiLanguage { kChinese, kEnglish };
 //   ("zh_TW.UTF-8", "", "en_US.UTF-8") -> kChinese; ("C", "", "de_DE") -> kChinese
 UiLanguage LanguageOfLocale(std::string_view lcAll, std::string_view lcMessages,
                             std::string_view lang);
-// The same from this process's environment.
+// From a Windows language identifier (LANGID): its primary language Chinese (0x04, any of its
+// sublanguages) gives Chinese, any other English.
+//   0x0804 (zh-CN) -> kChinese; 0x0404 (zh-TW) -> kChinese; 0x0409 (en-US) -> kEnglish
+UiLanguage LanguageOfWindowsLanguage(unsigned short languageId);
+// The language of this process's user: on Linux from its environment (LanguageOfLocale), on
+// Windows from the user's display language (LanguageOfWindowsLanguage).
 UiLanguage LanguageOfEnvironment();
 
 }  // namespace quorvane

@@ -56,12 +56,19 @@ struct Settings {
 IniEntries EntriesOfSettings(const Settings& settings);
 // The settings the entries name; missing keys and unknown values keep the defaults.
 Settings SettingsOfEntries(const IniEntries& entries);
+// entries with each key of the settings set to its value (in place where the key is, else
+// added at the end); entries that are not settings of this module stay as they are.
+IniEntries WithSettings(IniEntries entries, const Settings& settings);
 
-// Where the settings file is: xdgConfigHome / "quorvane/quorvane.conf" when xdgConfigHome is an
-// absolute path, else home / ".config/quorvane/quorvane.conf"; empty when neither is usable.
+// Where the settings file is on Linux: xdgConfigHome / "quorvane/quorvane.conf" when
+// xdgConfigHome is an absolute path, else home / ".config/quorvane/quorvane.conf"; empty when
+// neither is usable.
 std::filesystem::path SettingsFilePath(std::string_view xdgConfigHome, std::string_view home);
-// The same from this process's XDG_CONFIG_HOME and HOME (the password database when HOME is
-// unset).
+// Where it is on Windows: appData / "quorvane\\quorvane.ini" when appData (the user's roaming
+// application data, %APPDATA%) is an absolute path, else empty.
+std::filesystem::path WindowsSettingsFilePath(const std::filesystem::path& appData);
+// The file of this process's user: on Linux from XDG_CONFIG_HOME and HOME (the password
+// database when HOME is unset), on Windows from %APPDATA%.
 std::filesystem::path DefaultSettingsFile();
 
 enum class SettingsRead {
@@ -72,7 +79,8 @@ enum class SettingsRead {
 SettingsRead ReadSettingsFile(const std::filesystem::path& file, Settings* settings);
 
 // Makes the file's folder (0700, with its parents) and the file itself (empty, 0600) when they
-// are missing, and sets an existing file's mode to 0600: done before another writer (QSettings)
+// are missing, and sets an existing file's mode to 0600 (on Windows the user's own application
+// data folder keeps it from other users): done before another writer (QSettings)
 // writes the file, so that a cookie is never readable by others, even for a moment. False when
 // the file cannot be made or its mode set.
 bool PrepareSettingsFile(const std::filesystem::path& file);
