@@ -37,9 +37,18 @@ done
 # shellcheck source=scripts/install-missing.sh
 source scripts/install-missing.sh
 # tcl: SQLite's build makes its single-file source with tclsh. zip: the program's zip
-# (quorvane-<version>-windows-x64.zip), which the build packs.
+# (quorvane-<version>-windows-x64.zip), which the build packs. locales: see below.
 install_missing_packages g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine dpkg-dev \
-  cmake ninja-build tcl googletest nlohmann-json3-dev libcli11-dev zip
+  cmake ninja-build tcl googletest nlohmann-json3-dev libcli11-dev zip locales
+
+# Wine takes a Windows program's display language and the names of files from the Unix locale,
+# and only from one the C library has: the tests run the program in Chinese, as most of its
+# users do, with CJK file names, so zh_CN.UTF-8 is made when it is missing (a second or two).
+if ! locale -a 2>/dev/null | grep -qx 'zh_CN.utf8'; then
+  sudo=
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  $sudo localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
+fi
 
 if [ -n "${QUORVANE_WINDOWS_DEPS:-}" ]; then
   cache=$QUORVANE_WINDOWS_DEPS

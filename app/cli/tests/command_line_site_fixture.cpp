@@ -230,7 +230,11 @@ ProgramRun RunProgram(const ProgramSettings& settings) {
 #if defined(QUORVANE_UNDER_WINE)
   return RunCommand({Given("QUORVANE_WINE_RUN"), Given("QUORVANE_WINE_PREFIX"),
                      Given("QUORVANE_WINDOWS_PROGRAM")},
-                    settings, {"QUORVANE_TEST_CA_FILE=" + site->server().CaCertificateFile()});
+                    settings,
+                    // Chinese, the program's own language: wine gives the program the display
+                    // language of the locale (which scripts/windows-deps.sh makes).
+                    {"QUORVANE_TEST_CA_FILE=" + site->server().CaCertificateFile(),
+                     "LANG=zh_CN.UTF-8"});
 #else
   return RunLinuxProgram(settings);
 #endif

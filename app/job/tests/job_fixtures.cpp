@@ -8,16 +8,20 @@
 #include <sstream>
 #include <system_error>
 
+#if !defined(_WIN32)
 #include "quorvane/testing/loopback.h"
+#endif
 #include "quorvane/job/safe_names.h"
 #include "quorvane/text/code_page.h"
 
 namespace quorvane::apptest {
 namespace {
 
+#if !defined(_WIN32)
 // A job keeps the record of saved notes in the user's data folder unless told otherwise: every
 // test process that links these fixtures (and every program it starts) keeps it in a folder of
-// its own, made before main and removed at the end, never in the user's.
+// its own, made before main and removed at the end, never in the user's. (Under wine the user's
+// is the test prefix's own.)
 struct OwnDataFolder {
   OwnDataFolder() {
     // Without a folder of its own, one where nothing can be made: never the user's.
@@ -27,6 +31,7 @@ struct OwnDataFolder {
   testing::TempDirectory folder{"quorvane-data"};
 };
 const OwnDataFolder ownDataFolder;
+#endif
 
 }  // namespace
 
