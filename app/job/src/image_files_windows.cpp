@@ -238,6 +238,22 @@ bool MakeDirectory(const std::filesystem::path& directory) {
   return !directory.empty() && ::CreateDirectoryW(directory.c_str(), nullptr) != FALSE;
 }
 
+bool IsInstalledProgram() {
+  wchar_t recorded[32768];
+  DWORD size = sizeof recorded;
+  if (::RegGetValueW(HKEY_CURRENT_USER, L"Software\\Tessavel\\Quorvane", L"Program",
+                     RRF_RT_REG_SZ, nullptr, recorded, &size) != ERROR_SUCCESS) {
+    return false;
+  }
+  const std::filesystem::path run = RunDirectory();
+  if (run.empty()) return false;
+  // The same file however its path is spelt (case, short names, "..").
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::path(recorded);
+  return std::filesystem::equivalent(program.parent_path(), run, error) && !error &&
+         std::filesystem::exists(program, error);
+}
+
 std::filesystem::path ChooseImageFolder(const std::filesystem::path& runDirectory,
                                         const std::filesystem::path& picturesFolder) {
   const std::filesystem::path beside = ImageFolder(runDirectory);

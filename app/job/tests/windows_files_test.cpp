@@ -8,7 +8,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <cwctype>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -322,6 +324,55 @@ TEST(WindowsFilesTest, RunDirectoryAndImageFolder) {
   EXPECT_TRUE(fs::is_directory(folder.path() / PathFromUtf8("小红书")));
   // The probe of the folder left nothing in it.
   EXPECT_TRUE(NamesIn(folder.path() / PathFromUtf8("小红书")).empty());
+}
+
+// The installer's copy is known by the path it records; any other copy (the zip's, a copy
+// elsewhere) is not installed. The test takes the installer's place in its own registry (wine's
+// test prefix) and puts back what was there.
+TEST(WindowsFilesTest, TheInstalledCopyIsKnownByItsRecordedPath) {
+  const wchar_t* const key = L"Software\\Tessavel\\Quorvane";
+  HKEY opened = nullptr;
+  ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &opened, nullptr),
+            ERROR_SUCCESS);
+  wchar_t before[32768];
+  DWORD beforeSize = sizeof before;
+  const bool hadValue = ::RegGetValueW(opened, nullptr, L"Program", RRF_RT_REG_SZ, nullptr, before,
+                                       &beforeSize) == ERROR_SUCCESS;
+  const auto record = [&](const std::wstring& program) {
+    return ::RegSetValueExW(opened, L"Program", 0, REG_SZ,
+                            reinterpret_cast<const BYTE*>(program.c_str()),
+                            static_cast<DWORD>((program.size() + 1) * sizeof(wchar_t)));
+  };
+  const fs::path self = RunDirectory() / "app_logic_tests.exe";
+  std::wstring capitals = self.wstring();
+  for (wchar_t& unit : capitals) unit = static_cast<wchar_t>(::towupper(unit));
+  CjkFolder elsewhere;
+  const struct {
+    const char* label;
+    std::optional<std::wstring> recorded;
+    bool installed;
+  } rows[] = {
+      {"this program's own path", self.wstring(), true},
+      {"spelt in capitals", capitals, true},
+      {"another folder's copy", (elsewhere.path() / "quorvane.exe").wstring(), false},
+      {"nothing recorded", std::nullopt, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    if (row.recorded) {
+      ASSERT_EQ(record(*row.recorded), ERROR_SUCCESS);
+    } else {
+      ::RegDeleteValueW(opened, L"Program");
+    }
+    EXPECT_EQ(IsInstalledProgram(), row.installed);
+  }
+  if (hadValue) {
+    record(before);
+  } else {
+    ::RegDeleteValueW(opened, L"Program");
+  }
+  ::RegCloseKey(opened);
 }
 
 // ---- paths, environment, the record's place ----

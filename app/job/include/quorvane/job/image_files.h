@@ -36,6 +36,12 @@ std::filesystem::path ChooseImageFolder(const std::filesystem::path& runDirector
 // ChooseImageFolder takes there; empty when the system names none. (On Linux the window asks
 // the desktop for it.)
 std::filesystem::path SystemPicturesFolder();
+
+// Whether this program is the copy the installer put in place: the installer records its path
+// under HKEY_CURRENT_USER\Software\Tessavel\Quorvane, value "Program". That copy lives in the
+// user's programs folder, which the user may write but never looks into: its pictures go to the
+// Pictures folder (ChooseImageFolder with no run directory), not beside it.
+bool IsInstalledProgram();
 #endif
 
 // Makes the directory and any missing parents. True when it is a directory afterwards.
