@@ -271,6 +271,15 @@ std::vector<std::string> ReadInputLines(std::string_view text) {
 
 std::string UsageLine() { return "usage: quorvane [options] [ADDRESS | SHARE-TEXT ...]"; }
 
+// Where the settings and the record are kept when no option names them, as the help says it.
+#if defined(_WIN32)
+#define QUORVANE_SETTINGS_PLACE "%APPDATA%\\quorvane\\quorvane.ini"
+#define QUORVANE_RECORD_PLACE "%LOCALAPPDATA%\\quorvane\\saved.sqlite"
+#else
+#define QUORVANE_SETTINGS_PLACE "~/.config/quorvane/quorvane.conf"
+#define QUORVANE_RECORD_PLACE "~/.local/share/quorvane/saved.sqlite"
+#endif
+
 std::string HelpText() {
   return UsageLine() +
          "\n"
@@ -298,8 +307,8 @@ std::string HelpText() {
          "      --json            one JSON object per note on standard output (address, note id, "
          "type, files, failures, warnings)\n"
          "  -q, --quiet           no progress\n"
-         "      --config FILE     the settings file to read (default: the window's, "
-         "~/.config/quorvane/quorvane.conf);\n"
+         "      --config FILE     the settings file to read (default: the window's, " QUORVANE_SETTINGS_PLACE
+         ");\n"
          "                        it fills the folder, proxy, cookie and agent the options leave "
          "unset\n"
          "      --no-config       read no settings file\n"
@@ -322,8 +331,7 @@ std::string HelpText() {
          "a second\n"
          "                        apart per item)\n"
          "      --skip-saved      skip notes the record holds whose files are all still there\n"
-         "      --record FILE     the record of saved notes (default "
-         "~/.local/share/quorvane/saved.sqlite);\n"
+         "      --record FILE     the record of saved notes (default " QUORVANE_RECORD_PLACE ");\n"
          "      --no-record       or none at all\n"
          "Exit status: 0 when every note was read and every item saved (or skipped as saved "
          "before),\n"
