@@ -71,15 +71,6 @@ char32_t CodePointAt(std::u16string_view units, std::size_t at, std::size_t& aft
   return first;
 }
 
-void AppendCodePoint(std::u16string& units, char32_t codePoint) {
-  if (codePoint > 0xFFFF) {
-    units += static_cast<char16_t>(0xD800 + ((codePoint - 0x10000) >> 10));
-    units += static_cast<char16_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
-  } else {
-    units += static_cast<char16_t>(codePoint);
-  }
-}
-
 // Whether NFC leaves the character (the units of one code point) as it is.
 bool IsOwnComposedForm(std::u16string_view character) {
   const std::optional<std::u16string> normalized = converter936::Nfc(character);
@@ -304,6 +295,15 @@ std::size_t LastBaseStart(std::u16string_view units) {
 }
 
 }  // namespace
+
+void AppendCodePoint(std::u16string& units, char32_t codePoint) {
+  if (codePoint > 0xFFFF) {
+    units += static_cast<char16_t>(0xD800 + ((codePoint - 0x10000) >> 10));
+    units += static_cast<char16_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
+  } else {
+    units += static_cast<char16_t>(codePoint);
+  }
+}
 
 std::u16string_view UpToZeroUnit(std::u16string_view units) {
   return units.substr(

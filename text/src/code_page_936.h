@@ -22,6 +22,9 @@ bool EncodeCodePage936Appending(std::u16string_view units, Text& text);
 // The units before the first zero unit.
 std::u16string_view UpToZeroUnit(std::u16string_view units);
 
+// Appends codePoint (at most U+10FFFF) to units in UTF-16: one unit, or a surrogate pair.
+void AppendCodePoint(std::u16string& units, char32_t codePoint);
+
 // UTF-16 units of a page decoded per piece (see AppendPageInPieces).
 inline constexpr std::size_t kPivotUnits = std::size_t{1} << 13;
 

@@ -98,15 +98,6 @@ std::size_t CharacterLength(std::u16string_view units, std::size_t at) {
   return pair ? 2 : 1;
 }
 
-void AppendCodePoint(std::u16string& units, char32_t codePoint) {
-  if (codePoint > 0xFFFF) {
-    units += static_cast<char16_t>(0xD800 + ((codePoint - 0x10000) >> 10));
-    units += static_cast<char16_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
-  } else {
-    units += static_cast<char16_t>(codePoint);
-  }
-}
-
 // UTF-8 as UTF-16. Each maximal part of an ill-formed sequence that a well-formed one could
 // begin with reads as one U+FFFD (the Unicode standard's practice, and ICU's): "E4 B8 41" is
 // U+FFFD "A", "FF" is U+FFFD, a surrogate's or an overlong form's bytes each one U+FFFD.
