@@ -30,6 +30,7 @@
 #include "quorvane/job/download_job.h"
 #include "quorvane/job/image_files.h"
 #include "quorvane/job/pasted_notes.h"
+#include "quorvane/settings/job_choices.h"
 #include "quorvane/settings/status_language.h"
 #include "quorvane/site/pasted_address.h"
 #include "quorvane/text/code_page.h"
@@ -500,7 +501,7 @@ void MainWindow::OkClicked() {
   }
   auto window = std::make_shared<WorkerWindow>(uiCalls_, this);
   DownloadSettings settings{.runDirectory = runDirectory_, .imageFolder = imageFolder_};
-  settings.userAgent = settings_.userAgent;
+  ApplyJobChoices(settings_, settings);
   const std::string cookie = settings_.cookie;
   const std::string proxy = settings_.proxy;
   const bool makeFolder = makeFolderWhenUsed_;
@@ -560,7 +561,7 @@ void MainWindow::StartQueueWorker() {
         calls->Run([&] {
           taken = window->TakeQueuedNote(&note);
           settings = {.runDirectory = window->runDirectory_, .imageFolder = window->imageFolder_};
-          settings.userAgent = window->settings_.userAgent;
+          ApplyJobChoices(window->settings_, settings);
           cookie = window->settings_.cookie;
           proxy = window->settings_.proxy;
           makeFolder = window->makeFolderWhenUsed_;

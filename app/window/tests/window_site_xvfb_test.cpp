@@ -279,6 +279,29 @@ TEST_F(WindowSiteTest, TheClipboardWatchSavesACopiedNoteOnce) {
       std::count(pages.begin(), pages.end(), Page("www.rednote.com", apptest::kPictureNoteId)), 0);
 }
 
+// The whole note's choices of the settings reach the window's jobs: the note's folder, names from
+// the template and its words beside the media; H.264 first for a video.
+TEST_F(WindowSiteTest, TheWholeNoteChoicesOfTheSettingsReachTheJob) {
+  MainWindow window(runDirectory_.Path());
+  window.ShowCentred();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  Settings settings;
+  settings.info = NoteInfo::kOn;
+  settings.folders = NoteFolders::kNote;
+  settings.nameTemplate = "{index}_{type}";
+  window.ApplySettings(settings);
+  window.EditBox()->setText(
+      Q(apptest::NoteAddress("www.xiaohongshu.com", apptest::kPictureNoteId)));
+  QTest::mouseClick(window.OkButton(), Qt::LeftButton);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return Utf8(window.StatusPart(1)->text()) == "下载完毕"; }));
+  const std::string note = "2025-12-12_周末的猫 🐱_" + std::string(apptest::kPictureNoteId);
+  const std::string id = apptest::kPictureNoteId;
+  EXPECT_EQ(apptest::FileNames(folder_), std::vector<std::string>{note});
+  EXPECT_EQ(apptest::FileNames(folder_ / note),
+            (std::vector<std::string>{"01_picture.jpg", "02_live.heic", "02_live.mp4",
+                                      "03_picture.webp", id + ".json", id + ".txt"}));
+}
+
 // The cookie given in the settings dialog goes with the page fetch, and shows nowhere in the
 // status bar (texts, tooltips) while the job runs and after.
 TEST_F(WindowSiteTest, TheCookieFromTheDialogReachesThePageFetchAndNothingElse) {
