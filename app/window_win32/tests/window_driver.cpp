@@ -27,8 +27,10 @@
 //
 // Pointers in messages of the common controls are not carried between processes, so the status
 // bar is read through a buffer in the window's process (VirtualAllocEx, ReadProcessMemory).
-#include <commctrl.h>
+// windows.h first: the others build on it.
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -452,6 +454,8 @@ class Driver {
     }
     GdiFlush();
     pixels_.assign(pixels, pixels + static_cast<size_t>(width) * height);
+    // GDI leaves the fourth byte 0, which readers of a 32-bit BMP may take for transparency.
+    for (uint32_t& pixel : pixels_) pixel |= 0xFF000000u;
     width_ = width;
     height_ = height;
     frame_ = frame;

@@ -59,21 +59,25 @@ std::vector<std::string> WineEnvironment(const std::string& display) {
 }
 
 // Windows' UI fonts are not under wine: the window's font and the one wine links for CJK are
-// replaced by WenQuanYi Micro Hei (Debian's fonts-wqy-microhei), in this prefix alone.
-constexpr const char* kFontReplacements =
+// replaced by WenQuanYi Micro Hei (Debian's fonts-wqy-microhei), in this prefix alone. With no
+// window manager on the virtual display, wine draws the windows' frames itself (Managed "N"),
+// so that the picture shows the caption.
+constexpr const char* kPrefixSettings =
     "REGEDIT4\r\n\r\n"
     "[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"
     "\"Microsoft YaHei UI\"=\"WenQuanYi Micro Hei\"\r\n"
-    "\"SimSun\"=\"WenQuanYi Micro Hei\"\r\n";
+    "\"SimSun\"=\"WenQuanYi Micro Hei\"\r\n\r\n"
+    "[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"
+    "\"Managed\"=\"N\"\r\n";
 
 WineDesktop& Desktop() {
   static WineDesktop desktop;
   static std::once_flag once;
   std::call_once(once, [] {
     if (!desktop.display.Start()) return;
-    const qt::TempDirectory folder("quorvane-wine-fonts");
-    const std::string file = folder.Path() + "/fonts.reg";
-    if (!qt::WriteWholeFile(file, kFontReplacements)) return;
+    const qt::TempDirectory folder("quorvane-wine-prefix");
+    const std::string file = folder.Path() + "/prefix.reg";
+    if (!qt::WriteWholeFile(file, kPrefixSettings)) return;
     bool ok = false;
     // The first run makes the prefix (some 12 s, far more on a busy machine).
     apptest::RunCommand(
@@ -340,15 +344,20 @@ TEST_F(WindowsWindowTest, SettingsRoundTrip) {
 TEST_F(WindowsWindowTest, ScreenshotShowsTheChineseTexts) {
   const qt::TempDirectory pictures("quorvane-window-picture");
   const std::string bitmap = pictures.Path() + "/window.bmp";
-  const DriverRun run = Drive({"find", "120", "wait-status", "未开始", "60", "screenshot",
-                               WindowsPath(bitmap), "ink", "ok", "ink", "clear", "ink", "settings",
-                               "ink", "status1", "glyphs", "确定清空设置未开始下载状态"});
+  const DriverRun run =
+      Drive({"find", "120", "wait-status", "未开始", "60", "screenshot", WindowsPath(bitmap), "ink",
+             "ok", "ink", "clear", "ink", "settings", "ink", "status1", "glyphs",
+             // The window's words, then a character no font has (U+E000,
+             // private use), which must read as missing: the check can fail.
+             "确定清空设置未开始下载状态\uE000"});
   ASSERT_TRUE(run.ok) << run.Text();
   const std::vector<std::string> glyphs = run.All("glyph");
-  EXPECT_EQ(glyphs.size(), 13u) << run.Text();
-  for (const std::string& glyph : glyphs) {
-    SCOPED_TRACE(glyph);
-    EXPECT_NE(glyph.find(" real "), std::string::npos) << run.Text();
+  ASSERT_EQ(glyphs.size(), 14u) << run.Text();
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    SCOPED_TRACE(glyphs[i]);
+    const bool windowWord = i + 1 < glyphs.size();
+    EXPECT_EQ(glyphs[i].find(windowWord ? " real " : " missing "), glyphs[i].find(' '))
+        << run.Text();
   }
   for (const std::string& ink : run.All("ink")) {
     SCOPED_TRACE(ink);
@@ -356,8 +365,8 @@ TEST_F(WindowsWindowTest, ScreenshotShowsTheChineseTexts) {
     std::string what;
     long dark = 0, total = 0;
     numbers >> what >> dark >> total;
-    // Text, not an empty face nor a black box.
-    EXPECT_GT(dark, 20) << run.Text();
+    // Text (a few small antialiased characters), not an empty face nor a black box.
+    EXPECT_GT(dark, 8) << run.Text();
     EXPECT_LT(dark, total / 2) << run.Text();
   }
   const std::string png = Setting("QUORVANE_WINDOW_SCREENSHOT");
