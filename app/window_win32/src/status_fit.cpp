@@ -16,8 +16,7 @@ std::u16string ElideToWidth(std::u16string_view text, int room,
   if (width(text) <= room) return std::u16string(text);
   // A start never ends in the first half of a pair: the cut moves before the pair.
   const auto cut = [&](size_t length) {
-    return length > 0 && length < text.size() && IsLowSurrogate(text[length]) ? length - 1
-                                                                               : length;
+    return length > 0 && length < text.size() && IsLowSurrogate(text[length]) ? length - 1 : length;
   };
   const auto fits = [&](size_t length) {
     std::u16string candidate(text.substr(0, cut(length)));
