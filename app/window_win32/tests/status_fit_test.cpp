@@ -74,7 +74,9 @@ TEST(StepsOfProgressTest, ItemsBeforeWholeAndTheItemsShare) {
       {"size unknown", {.item = 2, .items = 4, .bytes = 500, .wholeBytes = -1}, 1000, 4000},
       {"half of the third", {.item = 3, .items = 4, .bytes = 50, .wholeBytes = 100}, 2500, 4000},
       {"last item whole", {.item = 4, .items = 4, .bytes = 100, .wholeBytes = 100}, 4000, 4000},
-      {"more bytes than said", {.item = 1, .items = 2, .bytes = 300, .wholeBytes = 100}, 1000,
+      {"more bytes than said",
+       {.item = 1, .items = 2, .bytes = 300, .wholeBytes = 100},
+       1000,
        2000},
       {"item past the end", {.item = 9, .items = 2, .bytes = 0, .wholeBytes = 10}, 2000, 2000},
   };

@@ -3,7 +3,8 @@
 // in order; what it reads it prints on standard output as UTF-8 lines "<what> <value>", and the
 // first command that fails prints "error <why>" and ends it with status 1.
 //
-//   find SECONDS          waits for the main window (its class, visible); prints its caption
+//   find SECONDS          waits for the main window (its class, visible); prints its caption,
+//                         its frame and the screen's work area (left top right bottom)
 //   status                prints status part 1 ("status <text>")
 //   wait-status TEXT SECONDS   waits until part 1 holds TEXT; prints every text part 1 showed
 //   wait-change SECONDS   waits until part 1 differs from what it shows now
@@ -20,7 +21,8 @@
 //                         index and text)
 //   settings-ok SECONDS   presses the dialog's 确定 and waits until it is gone
 //   screenshot FILE.bmp   takes the window's picture (32-bit BMP)
-//   ink ok|clear|settings|status1   counts the dark pixels of that part of the screenshot
+//   ink ok|clear|settings|status1   counts the pixels of text in that part of the screenshot:
+//                         inside its border, much darker than its background
 //   glyphs TEXT           renders each character with the window's font and says whether it is
 //                         a real glyph: ink, and not the bitmap of a character no font has
 //   sleep MILLISECONDS
@@ -37,6 +39,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -299,6 +302,15 @@ class Driver {
       std::this_thread::sleep_for(100ms);
     }
     Say("caption", TextOf(main_));
+    RECT frame{}, work{};
+    GetWindowRect(main_, &frame);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const auto rect = [](const RECT& r) {
+      return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) +
+             " " + std::to_string(r.bottom);
+    };
+    Say("frame " + rect(frame));
+    Say("workarea " + rect(work));
     return true;
   }
 
@@ -500,17 +512,33 @@ class Driver {
       return Usage(error);
     }
     OffsetRect(&area, -frame_.left, -frame_.top);
-    long dark = 0, total = 0;
-    for (int y = std::max(0L, area.top); y < std::min<long>(height_, area.bottom); ++y) {
-      for (int x = std::max(0L, area.left); x < std::min<long>(width_, area.right); ++x) {
-        const uint32_t pixel = pixels_[static_cast<size_t>(y) * width_ + x];
-        const int luma =
-            (299 * ((pixel >> 16) & 0xFF) + 587 * ((pixel >> 8) & 0xFF) + 114 * (pixel & 0xFF)) /
-            1000;
-        dark += luma < 100;
-        ++total;
+    // Inside the border, whose lines are no text; the background is the area's commonest
+    // colour, and ink is what is much darker than it (antialiased strokes count by their core).
+    InflateRect(&area, -3, -3);
+    const auto luma = [](uint32_t pixel) {
+      return static_cast<int>(
+          (299 * ((pixel >> 16) & 0xFF) + 587 * ((pixel >> 8) & 0xFF) + 114 * (pixel & 0xFF)) /
+          1000);
+    };
+    std::map<uint32_t, long> colours;
+    const auto each = [&](auto visit) {
+      for (long y = std::max(0L, area.top); y < std::min<long>(height_, area.bottom); ++y) {
+        for (long x = std::max(0L, area.left); x < std::min<long>(width_, area.right); ++x) {
+          visit(pixels_[static_cast<size_t>(y) * width_ + x]);
+        }
       }
+    };
+    each([&](uint32_t pixel) { ++colours[pixel]; });
+    uint32_t background = 0;
+    long most = -1;
+    for (const auto& [colour, count] : colours) {
+      if (count > most) background = colour, most = count;
     }
+    long dark = 0, total = 0;
+    each([&](uint32_t pixel) {
+      dark += luma(pixel) < luma(background) - 80;
+      ++total;
+    });
     Say("ink " + Utf8(what) + " " + std::to_string(dark) + " " + std::to_string(total));
     return true;
   }

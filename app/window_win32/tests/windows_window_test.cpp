@@ -217,7 +217,17 @@ TEST_F(WindowsWindowTest, AppearsNotStarted) {
   EXPECT_NE(run.Last("caption").find("by：Tessavel"), std::string::npos) << run.Text();
   EXPECT_EQ(run.Last("status"), "未开始");
   EXPECT_EQ(run.Last("edit"), "");
-  EXPECT_FALSE(fs::exists(Pictures()));  // made by the first saved file, not at the start
+  EXPECT_TRUE(Entries(Pictures()).empty());
+  // Centred on the screen's work area (to a pixel's rounding).
+  std::istringstream frame(run.Last("frame")), work(run.Last("workarea"));
+  long frameLeft = 0, frameTop = 0, frameRight = 0, frameBottom = 0;
+  long workLeft = 0, workTop = 0, workRight = 0, workBottom = 0;
+  frame >> frameLeft >> frameTop >> frameRight >> frameBottom;
+  work >> workLeft >> workTop >> workRight >> workBottom;
+  ASSERT_GT(frameRight - frameLeft, 0) << run.Text();
+  ASSERT_GT(workRight - workLeft, 0) << run.Text();
+  EXPECT_NEAR(frameLeft + frameRight, workLeft + workRight, 2) << run.Text();
+  EXPECT_NEAR(frameTop + frameBottom, workTop + workBottom, 2) << run.Text();
   CloseWindow();
 }
 
@@ -365,8 +375,8 @@ TEST_F(WindowsWindowTest, ScreenshotShowsTheChineseTexts) {
     std::string what;
     long dark = 0, total = 0;
     numbers >> what >> dark >> total;
-    // Text (a few small antialiased characters), not an empty face nor a black box.
-    EXPECT_GT(dark, 8) << run.Text();
+    // Text: two or three characters' strokes, not an empty face nor a black box.
+    EXPECT_GT(dark, 15) << run.Text();
     EXPECT_LT(dark, total / 2) << run.Text();
   }
   const std::string png = Setting("QUORVANE_WINDOW_SCREENSHOT");
