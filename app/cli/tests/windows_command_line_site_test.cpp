@@ -2,7 +2,7 @@
 // byte for byte as the Linux program saves it, with the same JSON lines; paths, arguments and
 // an input file with CJK characters; names Windows reserves; a folder name taken by a file that
 // must stay as it is; a full disk and a read-only folder; the console's UTF-8; the program run
-// without arguments.
+// without arguments (the window, not the command line).
 #include <sys/mount.h>
 
 #include <cerrno>
@@ -247,16 +247,15 @@ TEST_F(CommandLineTest, TheConsoleShowsUtf8) {
   EXPECT_EQ(FilesIn(Folder()).size(), 4u);
 }
 
-// Without arguments the Windows program says the window comes later, with the usage line.
-TEST_F(CommandLineTest, WithoutArgumentsTheUsage) {
+// Without arguments the Windows program is the window (app_windows_window_tests drives it on a
+// display), never the command line: here, with no display, it writes nothing on the console's
+// streams, no usage, and writes no file where it runs.
+TEST_F(CommandLineTest, WithoutArgumentsNoCommandLine) {
   const ProgramRun run = Run({});
-  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.status, 0);
   EXPECT_EQ(run.out, "");
-  const std::vector<std::string> lines = Lines(run.err);
-  ASSERT_EQ(lines.size(), 2u) << run.err;
-  EXPECT_NE(lines[0].find("the window comes in a later version"), std::string::npos) << lines[0];
-  EXPECT_EQ(lines[1], kUsageLine);
-  EXPECT_TRUE(fs::is_empty(directory_.Path()));
+  EXPECT_EQ(run.err.find(kUsageLine), std::string::npos) << run.err;
+  EXPECT_TRUE(FilesIn(directory_.Path()).empty()) << *FilesIn(directory_.Path()).begin();
 }
 
 }  // namespace
