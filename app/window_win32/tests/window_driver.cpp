@@ -21,8 +21,9 @@
 //                         index and text)
 //   settings-ok SECONDS   presses the dialog's 确定 and waits until it is gone
 //   screenshot FILE.bmp   takes the window's picture (32-bit BMP)
-//   ink ok|clear|settings|status1   counts the pixels of text in that part of the screenshot:
-//                         inside its border, much darker than its background
+//   ink ok|clear|settings|statusN   counts the pixels of text in that part of the screenshot:
+//                         inside its border, much darker than its background (statusN:
+//                         status part N, 0 to 2)
 //   glyphs TEXT           renders each character with the window's font and says whether it is
 //                         a real glyph: ink, and not the bitmap of a character no font has
 //   sleep MILLISECONDS
@@ -493,17 +494,17 @@ class Driver {
     return true;
   }
 
-  // The dark pixels of a control's rectangle (or status part 1's) in the last screenshot.
+  // The text's pixels in a control's rectangle (or a status part's) in the last screenshot.
   bool Ink(const std::wstring& what, std::string* error) {
     if (pixels_.empty()) return Failed("no screenshot taken", error);
     RECT area{};
     int id = 0;
-    if (what == L"status1") {
+    if (what.size() == 7 && what.rfind(L"status", 0) == 0 && what[6] >= L'0' && what[6] <= L'2') {
       HWND bar = Control(win32::kStatusBar);
       RemoteBuffer buffer(bar, sizeof(RECT));
-      if (!buffer.Ok() || !SendMessageW(bar, SB_GETRECT, 1, buffer.Address()) ||
+      if (!buffer.Ok() || !SendMessageW(bar, SB_GETRECT, what[6] - L'0', buffer.Address()) ||
           !buffer.Read(&area, sizeof area)) {
-        return Failed("status part 1 has no rectangle", error);
+        return Failed("the status part has no rectangle", error);
       }
       MapWindowPoints(bar, nullptr, reinterpret_cast<POINT*>(&area), 2);
     } else if (ButtonId(what, &id)) {

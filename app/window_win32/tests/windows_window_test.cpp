@@ -350,16 +350,16 @@ TEST_F(WindowsWindowTest, SettingsRoundTrip) {
 
 // The window's picture shows the Chinese texts: each character of the window's words is a real
 // glyph in the window's font (not the box of a character no font has), and the buttons and
-// part 1 hold dark text. Saved as a PNG for a person to look at.
+// the three status parts hold dark text. Saved as a PNG for a person to look at.
 TEST_F(WindowsWindowTest, ScreenshotShowsTheChineseTexts) {
   const qt::TempDirectory pictures("quorvane-window-picture");
   const std::string bitmap = pictures.Path() + "/window.bmp";
-  const DriverRun run =
-      Drive({"find", "120", "wait-status", "未开始", "60", "screenshot", WindowsPath(bitmap), "ink",
-             "ok", "ink", "clear", "ink", "settings", "ink", "status1", "glyphs",
-             // The window's words, then a character no font has (U+E000,
-             // private use), which must read as missing: the check can fail.
-             "确定清空设置未开始下载状态\uE000"});
+  const DriverRun run = Drive({"find", "120", "wait-status", "未开始", "60", "screenshot",
+                               WindowsPath(bitmap), "ink", "ok", "ink", "clear", "ink", "settings",
+                               "ink", "status0", "ink", "status1", "ink", "status2", "glyphs",
+                               // The window's words, then a character no font has (U+E000,
+                               // private use), which must read as missing: the check can fail.
+                               "确定清空设置未开始下载状态\uE000"});
   ASSERT_TRUE(run.ok) << run.Text();
   const std::vector<std::string> glyphs = run.All("glyph");
   ASSERT_EQ(glyphs.size(), 14u) << run.Text();
