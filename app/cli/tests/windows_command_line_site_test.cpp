@@ -2,7 +2,7 @@
 // byte for byte as the Linux program saves it, with the same JSON lines; paths, arguments and
 // an input file with CJK characters; names Windows reserves; a folder name taken by a file that
 // must stay as it is; a full disk and a read-only folder; the console's UTF-8; the program run
-// without arguments (the window, not the command line).
+// without arguments.
 #include <sys/mount.h>
 
 #include <cerrno>
@@ -247,15 +247,15 @@ TEST_F(CommandLineTest, TheConsoleShowsUtf8) {
   EXPECT_EQ(FilesIn(Folder()).size(), 4u);
 }
 
-// Without arguments the Windows program is the window (app_windows_window_tests drives it on a
-// display), never the command line: here, with no display, it writes nothing on the console's
-// streams, no usage, and writes no file where it runs.
-TEST_F(CommandLineTest, WithoutArgumentsNoCommandLine) {
+// Without arguments the Windows program opens the window, not the command line: with no display
+// to open it on (the test's environment has none), it ends with status 1 at once, without the
+// usage and without making anything.
+TEST_F(CommandLineTest, WithoutArgumentsTheWindowNotTheCommandLine) {
   const ProgramRun run = Run({});
-  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err.find(kUsageLine), std::string::npos) << run.err;
-  EXPECT_TRUE(FilesIn(directory_.Path()).empty()) << *FilesIn(directory_.Path()).begin();
+  EXPECT_TRUE(fs::is_empty(directory_.Path()));
 }
 
 }  // namespace

@@ -326,6 +326,11 @@ bool MainWindow::Create() {
   MakeControls();
   Layout();
   CentreOnWorkArea();
+  // The parts' texts once the parts are there (Layout).
+  SendMessageW(status_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Word("下载状态：").c_str()));
+  SendMessageW(status_, SB_SETTEXTW, 2, reinterpret_cast<LPARAM>(L"Ondrevale"));
+  const std::wstring notStarted = Word("未开始");
+  SetPartOne(notStarted, notStarted);
 
   if (!start_.settingsFile.empty()) ReadSettingsFile(start_.settingsFile, &settings_);
   ChooseFolder();
@@ -381,10 +386,6 @@ void MainWindow::MakeControls() {
   tool.uId = reinterpret_cast<UINT_PTR>(progress_);
   SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 
-  SendMessageW(status_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Word("下载状态：").c_str()));
-  SendMessageW(status_, SB_SETTEXTW, 2, reinterpret_cast<LPARAM>(L"Ondrevale"));
-  const std::wstring notStarted = Word("未开始");
-  SetPartOne(notStarted, notStarted);
 }
 
 void MainWindow::Layout() {

@@ -65,7 +65,8 @@ class SettingsDialog {
   // The dialog's window, or null (the dialog is then gone or never shown).
   HWND Create() {
     const std::wstring title = Word("设置", start_.language);
-    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    // Not WS_CLIPCHILDREN: the group box draws no background of its own.
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     const DWORD extended = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
     // WM_NCCREATE sets window_; a creation that fails after it destroys (and deletes) the
     // dialog, so nothing of it is touched then.
