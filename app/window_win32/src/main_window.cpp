@@ -385,7 +385,6 @@ void MainWindow::MakeControls() {
   tool.hwnd = window_;
   tool.uId = reinterpret_cast<UINT_PTR>(progress_);
   SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-
 }
 
 void MainWindow::Layout() {
