@@ -3,7 +3,7 @@
 # program runs from a folder of its own or a zip file.
 #   cmake -DOBJDUMP=<x86_64-w64-mingw32-objdump> -DPROGRAMS=<a.exe|b.exe> -P windows_imports_test.cmake
 cmake_minimum_required(VERSION 3.25)
-set(system_dlls advapi32 bcrypt crypt32 gdi32 iphlpapi kernel32 msvcrt normaliz ntdll ole32
+set(system_dlls advapi32 bcrypt comctl32 crypt32 gdi32 iphlpapi kernel32 msvcrt normaliz ntdll ole32
                 secur32 shell32 shlwapi user32 ws2_32)
 string(REPLACE "|" ";" PROGRAMS "${PROGRAMS}")
 foreach(program IN LISTS PROGRAMS)

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "quorvane/cli/test_hooks.h"
+
 namespace quorvane {
 
 // The arguments after the program's name, in UTF-8: argv as it is on Linux; on Windows read
@@ -34,11 +36,6 @@ bool StandardErrorRedraws();
 // False with *error set ("cannot read NAME: why") when it cannot be read.
 bool ReadWholeInput(const std::string& name, std::string* text, std::string* error);
 
-// For the Windows program's tests under wine: the certificate authority of the PEM file named
-// by QUORVANE_TEST_CA_FILE is trusted besides the system's. Read only under wine, where the
-// tests run the program (and where Schannel checks no certificate at all, so the extra
-// authority only adds the check); never on Windows itself, and not on Linux, whose tests give
-// theirs through the system's store. Call after InitializeWebAccess.
-void ApplyTestHooks();
+// ApplyTestHooks: quorvane/cli/test_hooks.h.
 
 }  // namespace quorvane

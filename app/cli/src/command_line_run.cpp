@@ -291,8 +291,8 @@ int CommandLineMain(int argc, char** argv) {
   if (arguments.empty()) {
 #if defined(_WIN32)
     WriteText(stderr,
-              "quorvane: the window comes in a later version of the Windows program; give it "
-              "addresses to save (quorvane --help).\n" +
+              "quorvane: give it addresses to save (quorvane --help), or start it without "
+              "arguments for the window.\n" +
                   UsageLine() + "\n");
     return 2;
 #else

@@ -247,15 +247,14 @@ TEST_F(CommandLineTest, TheConsoleShowsUtf8) {
   EXPECT_EQ(FilesIn(Folder()).size(), 4u);
 }
 
-// Without arguments the Windows program says the window comes later, with the usage line.
-TEST_F(CommandLineTest, WithoutArgumentsTheUsage) {
+// Without arguments the Windows program opens the window, not the command line: with no display
+// to open it on (the test's environment has none), it ends with status 1 at once, without the
+// usage and without making anything.
+TEST_F(CommandLineTest, WithoutArgumentsTheWindowNotTheCommandLine) {
   const ProgramRun run = Run({});
-  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
-  const std::vector<std::string> lines = Lines(run.err);
-  ASSERT_EQ(lines.size(), 2u) << run.err;
-  EXPECT_NE(lines[0].find("the window comes in a later version"), std::string::npos) << lines[0];
-  EXPECT_EQ(lines[1], kUsageLine);
+  EXPECT_EQ(run.err.find(kUsageLine), std::string::npos) << run.err;
   EXPECT_TRUE(fs::is_empty(directory_.Path()));
 }
 

@@ -91,9 +91,10 @@ class Child {
   pid_t pid_ = -1;
 };
 
-// Runs a command to its end (at most 30 s) and returns its standard output; ok false on failure.
+// Runs a command to its end (at most limit) and returns its standard output; ok false on failure.
 inline std::string RunCommand(const std::vector<std::string>& arguments,
-                              const std::vector<std::string>& environment, bool* ok) {
+                              const std::vector<std::string>& environment, bool* ok,
+                              std::chrono::seconds limit = 30s) {
   int out[2];
   *ok = false;
   if (::pipe2(out, O_CLOEXEC) != 0) return {};
@@ -101,7 +102,7 @@ inline std::string RunCommand(const std::vector<std::string>& arguments,
   const bool started = child.Start(arguments, environment, "", out[1]);
   ::close(out[1]);
   std::string output;
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     pollfd ready{out[0], POLLIN, 0};
     if (!started || std::chrono::steady_clock::now() > deadline) break;

@@ -41,14 +41,15 @@ namespace quorvane {
 
 // Whether main hands the process to CommandLineMain rather than opening the window: when there
 // are arguments, or when there is no display to open a window on (neither DISPLAY nor
-// WAYLAND_DISPLAY nor QT_QPA_PLATFORM is set). Always on Windows, where the program is the
-// command line alone for now.
+// WAYLAND_DISPLAY nor QT_QPA_PLATFORM is set). The Linux program's choice; the Windows program
+// runs the command line exactly when it has arguments (app/program_main_windows.cpp).
 bool CommandLineWanted(int argc);
 
 // Runs the command line and returns the exit status. The arguments are read in UTF-8 (on
 // Windows from the process's own UTF-16 command line; argv is not read there). Without
-// arguments it only says, in one line, that there is no display (status 1); on Windows that the
-// window comes in a later version, followed by the usage line (status 2).
+// arguments it only says, in one line, that there is no display (status 1); on Windows, where
+// the program opens the window instead, that addresses are wanted, followed by the usage line
+// (status 2).
 int CommandLineMain(int argc, char** argv);
 
 }  // namespace quorvane

@@ -27,13 +27,13 @@ enum SettingsControl : int {
   kChooseFolderButton = 2004,
   kProxyBox = 2005,
   kAgentBox = 2006,
-  kVideoBox = 2007,          // combo box: the best stream, or H.264 first
-  kClipboardBox = 2008,      // check box: 监视剪贴板
-  kInfoBox = 2009,           // check box: the note's words beside its media
-  kNameBox = 2010,           // the file name template
-  kFoldersBox = 2011,        // combo box: none, author, note, author/note
-  kSkipSavedBox = 2012,      // check box
-  kPublishTimesBox = 2013,   // check box: files take the note's publish time
+  kVideoBox = 2007,           // combo box: the best stream, or H.264 first
+  kClipboardBox = 2008,       // check box: 监视剪贴板
+  kInfoBox = 2009,            // check box: the note's words beside its media
+  kNameBox = 2010,            // the file name template
+  kFoldersBox = 2011,         // combo box: none, author, note, author/note
+  kSkipSavedBox = 2012,       // check box
+  kPublishTimesBox = 2013,    // check box: files take the note's publish time
   kSettingsOkButton = 1,      // IDOK: 确定
   kSettingsCancelButton = 2,  // IDCANCEL: 取消
 };
