@@ -283,13 +283,8 @@ std::string UsageLine() { return "usage: quorvane [options] [ADDRESS | SHARE-TEX
 std::string HelpText() {
   return UsageLine() +
          "\n"
-#if defined(_WIN32)
-         "Saves the pictures (and videos) of Xiaohongshu notes (the window comes in a later "
-         "version).\n"
-#else
          "Saves the pictures (and videos) of Xiaohongshu notes; without arguments, opens the "
          "window.\n"
-#endif
          "  -i, --input FILE      read addresses / share texts from FILE, one per line ('-' = "
          "standard input);\n"
          "                        blank lines and lines starting with '#' are skipped\n"

@@ -91,9 +91,10 @@ foreach(size 16 24 32 48 64 128 256)
   endif()
 endforeach()
 
-# The program's resources: its icon (types 3 and 14) and its version (16), the version's texts.
+# The program's resources: its icon (types 3 and 14), its version (16) and its manifest (24), the
+# version's texts.
 execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE headers)
-foreach(type 000003 00000e 000010)
+foreach(type 000003 00000e 000010 000018)
   if(NOT headers MATCHES "\n0[0-9a-f][0-9a-f]   Entry: ID: 0x${type},")
     fail("the program has no resource of type 0x${type}")
   endif()
