@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "quorvane/settings/cookie_line.h"
+#include "quorvane/text/ascii.h"
 #include "quorvane/window_win32/window_controls.h"
 #include "window_text.h"
 
@@ -32,12 +33,7 @@ std::wstring TextOfControl(HWND control) {
   return text;
 }
 
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return std::string();
-  const size_t last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
+std::string Trimmed(const std::string& text) { return std::string(TrimAsciiSpaces(text)); }
 
 class SettingsDialog {
  public:
