@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -150,6 +151,12 @@ class StatusPartLabel : public QLabel {
 };
 
 StatusPartLabel* Part(QLabel* label) { return static_cast<StatusPartLabel*>(label); }
+
+// Whether a job's text asks the user to sign in.
+NoteQueue::Asks AsksOf(const Text& status) {
+  return ReasonOfStatus(TextToUtf8(status)) == "sign_in_needed" ? NoteQueue::Asks::kSignIn
+                                                                : NoteQueue::Asks::kOtherText;
+}
 
 }  // namespace
 
@@ -348,11 +355,11 @@ QString MainWindow::StatusPartText(int index) const {
 }
 
 void MainWindow::JobEnded(const Text& lastStatus) {
-  uiCalls_->Run([&] { MakePartOneClickable(ToQString(lastStatus)); });
+  uiCalls_->Run([&] { MakePartOneClickable(AsksOf(lastStatus)); });
 }
 
-void MainWindow::MakePartOneClickable(const QString& lastStatus) {
-  if (ReasonOfStatus(Utf8(lastStatus)) == "sign_in_needed") {
+void MainWindow::MakePartOneClickable(NoteQueue::Asks asks) {
+  if (asks == NoteQueue::Asks::kSignIn) {
     Part(statusParts_[1])
         ->MakeClickable([this] { OpenSettings(); }, tr("单击打开设置，填写 Cookie"));
   } else {
@@ -529,18 +536,8 @@ void MainWindow::OkClicked() {
 // ---- the queue ----------------------------------------------------------------------------
 
 void MainWindow::QueueNotes(const std::vector<std::string>& notes) {
-  // A new run of the queue once the last one has ended (notes that could not start wait on).
-  if (!queue_.workerRunning && queue_.waiting.empty()) queue_ = Queue();
-  for (const std::string& note : notes) {
-    const bool known =
-        note == queue_.running ||
-        std::find(queue_.waiting.begin(), queue_.waiting.end(), note) != queue_.waiting.end();
-    if (known || note.empty()) continue;
-    queue_.waiting.push_back(note);
-    ++queue_.total;
-  }
-  if (!queue_.workerRunning && !queue_.waiting.empty()) StartQueueWorker();
-  if (queue_.workerRunning) ShowQueueStatus();
+  if (queue_.Add(notes) == NoteQueue::Next::kStartWorker) StartQueueWorker();
+  if (queue_.WorkerRunning()) ShowQueueStatus();
 }
 
 void MainWindow::StartQueueWorker() {
@@ -548,7 +545,7 @@ void MainWindow::StartQueueWorker() {
   MainWindow* const window = this;
   const JobEngine* jobs = StartingJob();
   if (jobs == nullptr) return;
-  queue_.workerRunning = true;
+  queue_.WorkerStarted();
   JobStarted();
   try {
     std::thread([calls, window, jobs] {
@@ -577,65 +574,62 @@ void MainWindow::StartQueueWorker() {
     }).detach();
   } catch (const std::system_error&) {
     // No thread: the notes wait for the next 确定 or copy.
-    queue_.workerRunning = false;
+    queue_.WorkerCouldNotStart();
     JobFinished();
   }
 }
 
 bool MainWindow::TakeQueuedNote(std::string* note) {
-  if (queue_.waiting.empty()) {
-    queue_.running.clear();
-    queue_.workerRunning = false;
+  std::optional<std::string> next = queue_.Take();
+  if (!next) {
     JobFinished();
-    const int saved = queue_.finished - queue_.failed;
-    const QString shown = queue_.failed == 0
-                              ? tr("%1 篇完成").arg(saved)
-                              : tr("%1 篇完成，%2 篇失败").arg(saved).arg(queue_.failed);
-    SetPartOne(shown, (QStringList{shown} + queue_.failures).join(QChar(u'\n')));
-    MakePartOneClickable(queue_.signInFailure);
-    emit QueuedNotesDone(saved, queue_.failed);
+    const NoteQueue::Outcome ended = queue_.Ended();
+    const QString shown = ended.failed == 0
+                              ? tr("%1 篇完成").arg(ended.saved)
+                              : tr("%1 篇完成，%2 篇失败").arg(ended.saved).arg(ended.failed);
+    QStringList whole{shown};
+    for (const NoteQueue::Failure& failure : ended.failures) {
+      whole << tr("%1/%2 篇：%3")
+                   .arg(failure.index)
+                   .arg(failure.total)
+                   .arg(QString::fromStdString(failure.status));
+    }
+    SetPartOne(shown, whole.join(QChar(u'\n')));
+    MakePartOneClickable(ended.asks);
+    emit QueuedNotesDone(ended.saved, ended.failed);
     return false;
   }
-  *note = queue_.waiting.front();
-  queue_.waiting.pop_front();
-  queue_.running = *note;
-  queue_.item = 0;
-  queue_.items = 0;
-  queue_.status.clear();
+  *note = std::move(*next);
   if (progressBar_ != nullptr) progressBar_->setRange(0, 0);  // the next note's items to come
   return true;
 }
 
 void MainWindow::QueuedNoteProgress(const JobWindow::Progress& progress) {
   if (progress.items > 0) {
-    queue_.item = progress.item;
-    queue_.items = progress.items;
+    queue_.Progress(progress.item, progress.items);
     ShowQueueStatus();
   }
   ShowJobProgress(progress);
 }
 
 void MainWindow::QueuedNoteStatus(const Text& text) {
-  queue_.status = Localized(text);
+  queue_.Status(Utf8(Localized(text)));
   ShowQueueStatus();
 }
 
 void MainWindow::ShowQueueStatus() {
-  const int index = std::min(queue_.finished + 1, queue_.total);
-  QString shown = tr("%1/%2 篇").arg(index).arg(queue_.total);
-  if (queue_.items > 0) shown += QString(" %1/%2").arg(queue_.item).arg(queue_.items);
-  SetPartOne(shown, tr("%1/%2 篇：%3").arg(index).arg(queue_.total).arg(queue_.status));
+  const NoteQueue::Showing now = queue_.Now();
+  QString shown = tr("%1/%2 篇").arg(now.index).arg(now.total);
+  if (now.items > 0) shown += QString(" %1/%2").arg(now.item).arg(now.items);
+  SetPartOne(shown, tr("%1/%2 篇：%3")
+                        .arg(now.index)
+                        .arg(now.total)
+                        .arg(QString::fromStdString(now.status)));
 }
 
 void MainWindow::QueuedNoteSaved(bool saved, const Text& lastStatus) {
-  ++queue_.finished;
-  if (saved) return;
-  ++queue_.failed;
-  const QString text = Localized(lastStatus);
-  queue_.failures << tr("%1/%2 篇：%3").arg(queue_.finished).arg(queue_.total).arg(text);
-  if (ReasonOfStatus(Utf8(ToQString(lastStatus))) == "sign_in_needed") {
-    queue_.signInFailure = ToQString(lastStatus);
-  }
+  queue_.Saved(saved ? NoteQueue::Result::kSaved : NoteQueue::Result::kFailed,
+               Utf8(Localized(lastStatus)), AsksOf(lastStatus));
 }
 
 }  // namespace quorvane

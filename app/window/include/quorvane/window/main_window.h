@@ -49,6 +49,7 @@
 #include <QWidget>
 
 #include "quorvane/job/job_window.h"
+#include "quorvane/job/note_queue.h"
 #include "quorvane/settings/language.h"
 #include "quorvane/settings/settings.h"
 #include "quorvane/text/text.h"
@@ -155,7 +156,7 @@ class MainWindow : public QWidget {
   std::vector<std::string> NewNotes(const std::string& text);
   QString Localized(const Text& status) const;
   void SetPartOne(const QString& shown, const QString& whole);
-  void MakePartOneClickable(const QString& lastStatus);
+  void MakePartOneClickable(NoteQueue::Asks asks);
 
   // A job starting and ending, for the progress bar; UI thread.
   void JobStarted();
@@ -192,19 +193,7 @@ class MainWindow : public QWidget {
   bool watchingClipboard_ = false;
   std::set<std::string> seenNotes_;  // note ids and short links, for the clipboard watch
 
-  struct Queue {
-    std::deque<std::string> waiting;
-    std::string running;  // the note being saved; empty when none
-    bool workerRunning = false;
-    int total = 0;  // notes of this run of the queue
-    int finished = 0;
-    int failed = 0;
-    int item = 0;  // the running note's item and items, from its progress
-    int items = 0;
-    QString status;         // the running note's last text, in the window's language
-    QStringList failures;   // "3/5：<text>" of each failed note
-    QString signInFailure;  // a failed note's text that asks for a sign-in
-  } queue_;
+  NoteQueue queue_;
 };
 
 }  // namespace quorvane
