@@ -8,10 +8,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
@@ -22,6 +22,7 @@
 #include "quorvane/job/download_job.h"
 #include "quorvane/job/image_files.h"
 #include "quorvane/job/job_engine.h"
+#include "quorvane/job/note_queue.h"
 #include "quorvane/job/pasted_notes.h"
 #include "quorvane/settings/job_choices.h"
 #include "quorvane/settings/settings.h"
@@ -111,6 +112,12 @@ std::wstring Bytes(int64_t bytes) {
   return text;
 }
 
+// Whether a job's text asks the user to sign in.
+NoteQueue::Asks AsksOf(const Text& status) {
+  return ReasonOfStatus(TextToUtf8(status)) == "sign_in_needed" ? NoteQueue::Asks::kSignIn
+                                                                : NoteQueue::Asks::kOtherText;
+}
+
 class MainWindow;
 
 // The services a worker holds: the window's calls through UiCalls, on its thread.
@@ -193,7 +200,7 @@ class MainWindow {
   void ChooseFolder();
   void SetPartOne(const std::wstring& shown, const std::wstring& whole);
   void RefreshPartOne();
-  void MakePartOneClickable(const std::wstring& lastStatus);
+  void MakePartOneClickable(NoteQueue::Asks asks);
   void PartOneClicked();
   void OpenImageFolder();
   void OpenSettings();
@@ -246,19 +253,7 @@ class MainWindow {
   bool watchingClipboard_ = false;
   std::set<std::string> seenNotes_;
 
-  struct Queue {
-    std::deque<std::string> waiting;
-    std::string running;
-    bool workerRunning = false;
-    int total = 0;
-    int finished = 0;
-    int failed = 0;
-    int item = 0;
-    int items = 0;
-    std::wstring status;
-    std::vector<std::wstring> failures;
-    std::wstring signInFailure;
-  } queue_;
+  NoteQueue queue_;
 };
 
 // ---- the workers' services -----------------------------------------------------------------
@@ -498,10 +493,10 @@ void MainWindow::SetStatusPart(int32_t index, const Text& text) {
                reinterpret_cast<LPARAM>(WideOfText(text).c_str()));
 }
 
-void MainWindow::JobEnded(const Text& lastStatus) { MakePartOneClickable(WideOfText(lastStatus)); }
+void MainWindow::JobEnded(const Text& lastStatus) { MakePartOneClickable(AsksOf(lastStatus)); }
 
-void MainWindow::MakePartOneClickable(const std::wstring& lastStatus) {
-  if (ReasonOfStatus(Utf8(lastStatus)) == "sign_in_needed") {
+void MainWindow::MakePartOneClickable(NoteQueue::Asks asks) {
+  if (asks == NoteQueue::Asks::kSignIn) {
     partOneClick_ = PartOneClick::kOpenSettings;
     partOneTip_ = Word("单击打开设置，填写 Cookie");
   } else {
@@ -705,22 +700,13 @@ void MainWindow::OkClicked() {
 // ---- the queue -------------------------------------------------------------------------------
 
 void MainWindow::QueueNotes(const std::vector<std::string>& notes) {
-  if (!queue_.workerRunning && queue_.waiting.empty()) queue_ = Queue();
-  for (const std::string& note : notes) {
-    const bool known =
-        note == queue_.running ||
-        std::find(queue_.waiting.begin(), queue_.waiting.end(), note) != queue_.waiting.end();
-    if (known || note.empty()) continue;
-    queue_.waiting.push_back(note);
-    ++queue_.total;
-  }
-  if (!queue_.workerRunning && !queue_.waiting.empty()) StartQueueWorker();
-  if (queue_.workerRunning) ShowQueueStatus();
+  if (queue_.Add(notes) == NoteQueue::Next::kStartWorker) StartQueueWorker();
+  if (queue_.WorkerRunning()) ShowQueueStatus();
 }
 
 void MainWindow::StartQueueWorker() {
   if (!StartingJob()) return;
-  queue_.workerRunning = true;
+  queue_.WorkerStarted();
   JobStarted();
   const std::shared_ptr<UiCalls> calls = calls_;
   MainWindow* const window = this;
@@ -740,35 +726,33 @@ void MainWindow::StartQueueWorker() {
       }
     }).detach();
   } catch (const std::system_error&) {
-    queue_.workerRunning = false;
+    queue_.WorkerCouldNotStart();
     JobFinished();
   }
 }
 
 bool MainWindow::TakeQueuedNote(std::string* note, DownloadSettings* settings, bool* makeFolder) {
-  if (queue_.waiting.empty()) {
-    queue_.running.clear();
-    queue_.workerRunning = false;
+  std::optional<std::string> next = queue_.Take();
+  if (!next) {
     JobFinished();
-    const int saved = queue_.finished - queue_.failed;
+    const NoteQueue::Outcome ended = queue_.Ended();
     const std::wstring shown =
-        queue_.failed == 0
+        ended.failed == 0
             ? Wide(WithNumbers(WindowWordInLanguage("%1 篇完成", start_.language),
-                               {std::to_string(saved)}))
+                               {std::to_string(ended.saved)}))
             : Wide(WithNumbers(WindowWordInLanguage("%1 篇完成，%2 篇失败", start_.language),
-                               {std::to_string(saved), std::to_string(queue_.failed)}));
+                               {std::to_string(ended.saved), std::to_string(ended.failed)}));
     std::wstring whole = shown;
-    for (const std::wstring& failure : queue_.failures) whole += L"\n" + failure;
+    for (const NoteQueue::Failure& failure : ended.failures) {
+      whole += L"\n" + Wide(WithNumbers(WindowWordInLanguage("%1/%2 篇：%3", start_.language),
+                                         {std::to_string(failure.index),
+                                          std::to_string(failure.total), failure.status}));
+    }
     SetPartOne(shown, whole);
-    MakePartOneClickable(queue_.signInFailure);
+    MakePartOneClickable(ended.asks);
     return false;
   }
-  *note = queue_.waiting.front();
-  queue_.waiting.pop_front();
-  queue_.running = *note;
-  queue_.item = 0;
-  queue_.items = 0;
-  queue_.status.clear();
+  *note = std::move(*next);
   *settings = JobSettings();
   settings->cookies = TextFromUtf8(settings_.cookie);
   settings->proxy = TextFromUtf8(settings_.proxy);
@@ -784,41 +768,33 @@ bool MainWindow::TakeQueuedNote(std::string* note, DownloadSettings* settings, b
 
 void MainWindow::QueuedNoteProgress(const JobWindow::Progress& progress) {
   if (progress.items > 0) {
-    queue_.item = progress.item;
-    queue_.items = progress.items;
+    queue_.Progress(progress.item, progress.items);
     ShowQueueStatus();
   }
   ShowJobProgress(progress);
 }
 
 void MainWindow::QueuedNoteStatus(const Text& text) {
-  queue_.status = Localized(text);
+  queue_.Status(Utf8(Localized(text)));
   ShowQueueStatus();
 }
 
 void MainWindow::ShowQueueStatus() {
-  const std::string index = std::to_string(std::min(queue_.finished + 1, queue_.total));
-  const std::string total = std::to_string(queue_.total);
+  const NoteQueue::Showing now = queue_.Now();
+  const std::string index = std::to_string(now.index);
+  const std::string total = std::to_string(now.total);
   std::wstring shown =
       Wide(WithNumbers(WindowWordInLanguage("%1/%2 篇", start_.language), {index, total}));
-  if (queue_.items > 0) {
-    shown += L" " + std::to_wstring(queue_.item) + L"/" + std::to_wstring(queue_.items);
+  if (now.items > 0) {
+    shown += L" " + std::to_wstring(now.item) + L"/" + std::to_wstring(now.items);
   }
   SetPartOne(shown, Wide(WithNumbers(WindowWordInLanguage("%1/%2 篇：%3", start_.language),
-                                     {index, total, Utf8(queue_.status)})));
+                                     {index, total, now.status})));
 }
 
 void MainWindow::QueuedNoteSaved(bool saved, const Text& lastStatus) {
-  ++queue_.finished;
-  if (saved) return;
-  ++queue_.failed;
-  queue_.failures.push_back(
-      Wide(WithNumbers(WindowWordInLanguage("%1/%2 篇：%3", start_.language),
-                       {std::to_string(queue_.finished), std::to_string(queue_.total),
-                        Utf8(Localized(lastStatus))})));
-  if (ReasonOfStatus(Utf8(WideOfText(lastStatus))) == "sign_in_needed") {
-    queue_.signInFailure = WideOfText(lastStatus);
-  }
+  queue_.Saved(saved ? NoteQueue::Result::kSaved : NoteQueue::Result::kFailed,
+               Utf8(Localized(lastStatus)), AsksOf(lastStatus));
 }
 
 // ---- messages --------------------------------------------------------------------------------
