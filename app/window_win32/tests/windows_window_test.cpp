@@ -454,36 +454,44 @@ TEST_F(WindowsWindowTest, ClipboardWatchOffSavesNothing) {
 }
 
 // Two notes on two lines and 确定: saved in turn, part 1 counting them ("1/2 篇", "2/2 篇"),
-// then the queue's total; a note the site does not have is counted as failed.
+// then the queue's total; a note the site does not have is counted as failed, and the note
+// after it is still saved. (A note that fails at once may show its count for less than the
+// driver's look: only the counts of notes that take a while to save must be seen.)
 TEST_F(WindowsWindowTest, SeveralNotesInOnePasteAreSavedInTurn) {
   const struct {
     const char* label;
-    std::string second;
+    std::vector<std::string> notes;
     const char* ending;
     std::vector<std::string> saved;
+    std::vector<std::string> counts;
   } rows[] = {
-      {"two notes", VideoNote(), "2 篇完成", {apptest::kPictureNoteId, apptest::kVideoNoteId}},
-      {"one the site does not have",
-       apptest::NoteAddress("www.xiaohongshu.com", apptest::kMissingNoteId),
+      {"two notes",
+       {PictureNote(), VideoNote()},
+       "2 篇完成",
+       {apptest::kPictureNoteId, apptest::kVideoNoteId},
+       {"1/2 篇", "2/2 篇"}},
+      {"one the site does not have, then one it has",
+       {apptest::NoteAddress("www.xiaohongshu.com", apptest::kMissingNoteId), PictureNote()},
        "1 篇完成，1 篇失败",
-       {apptest::kPictureNoteId}},
+       {apptest::kPictureNoteId},
+       {"2/2 篇"}},
   };
   bool first = true;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
     if (!first) StartWindow();
     first = false;
-    const DriverRun run = Drive({"find", "120", "type", PictureNote() + "\r\n" + row.second,
+    const DriverRun run = Drive({"find", "120", "type", row.notes[0] + "\r\n" + row.notes[1],
                                  "click", "ok", "wait-status", "篇完成", "180"});
     EXPECT_TRUE(run.ok) << run.Text();
     EXPECT_EQ(run.Last("status"), row.ending) << run.Text();
     const std::vector<std::string> seen = run.All("seen");
-    const auto shown = [&](const std::string& start) {
-      return std::any_of(seen.begin(), seen.end(),
-                         [&](const std::string& text) { return text.rfind(start, 0) == 0; });
-    };
-    EXPECT_TRUE(shown("1/2 篇")) << run.Text();
-    EXPECT_TRUE(shown("2/2 篇")) << run.Text();
+    for (const std::string& count : row.counts) {
+      EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
+                              [&](const std::string& text) { return text.rfind(count, 0) == 0; }))
+          << count << "\n"
+          << run.Text();
+    }
     ExpectNotesFiles(Pictures(), row.saved);
     EXPECT_EQ(Entries(Pictures()), FilesIn(Pictures()));
     CloseWindow();
