@@ -2,7 +2,10 @@
 // (its status bar read with SB_GETTEXTW) against today's site served from loopback: it opens
 // with "未开始"; an address typed and 确定 save the note byte for byte; Esc while a video is
 // being saved leaves nothing in the folder; the settings dialog writes the INI file under the
-// prefix's %APPDATA% and shows the settings again; its picture shows the Chinese texts.
+// prefix's %APPDATA% and shows the settings again; its picture shows the Chinese texts; with
+// the clipboard watch on, a copied address is saved once; several notes in one paste are saved
+// in turn and counted; the sign-in text opens the settings when clicked; the progress bar moves
+// while a video arrives; under an English locale the window speaks English.
 //
 // A Linux program of the Linux build, registered by the Windows build's ctest, which tells it
 // where things are (see app/cli/tests/command_line_site_fixture.h for the first three):
