@@ -10,7 +10,13 @@
 //   wait-change SECONDS   waits until part 1 differs from what it shows now
 //   type TEXT             sets the edit box's text
 //   edit                  prints the edit box's text
+//   copy TEXT             puts TEXT on the clipboard (CF_UNICODETEXT), as a copy in any program
+//   button ok|clear|settings   prints the button's text ("button ok 确定")
 //   click ok|clear|settings    presses the button (posted: a modal dialog may open)
+//   click-status N        clicks the middle of status part N (0 to 2) with the left button
+//   progress              prints the progress bar: "progress shown|hidden POS LOW HIGH"
+//   wait-progress SECONDS waits until the progress bar is shown with its position strictly
+//                         between its ends; prints every state it showed
 //   escape                Esc pressed in the control that has the focus
 //   close                 asks the window to close (WM_CLOSE)
 //   wait-gone SECONDS     waits until the main window is gone
@@ -210,6 +216,28 @@ class Driver {
       Say("edit", TextOf(Control(win32::kEditBox)));
       return true;
     }
+    if (command == L"copy") {
+      if (!Take(&text)) return Usage(error);
+      return Copy(text, error);
+    }
+    if (command == L"button") {
+      int id = 0;
+      if (!Take(&text) || !ButtonId(text, &id)) return Usage(error);
+      Say("button " + Utf8(text), TextOf(Control(id)));
+      return true;
+    }
+    if (command == L"click-status") {
+      if (!TakeNumber(&number) || number < 0 || number > 2) return Usage(error);
+      return ClickStatusPart(static_cast<int>(number), error);
+    }
+    if (command == L"progress") {
+      Say(ProgressState().Line());
+      return true;
+    }
+    if (command == L"wait-progress") {
+      if (!TakeSeconds(&deadline)) return Usage(error);
+      return WaitForProgress(deadline, error);
+    }
     if (command == L"click") {
       int id = 0;
       if (!Take(&text) || !ButtonId(text, &id)) return Usage(error);
@@ -353,6 +381,97 @@ class Driver {
     }
     Say("status", shown);
     return true;
+  }
+
+  // The clipboard's text replaced, as a program's copy does: the window's clipboard listener
+  // hears of it.
+  bool Copy(const std::wstring& text, std::string* error) const {
+    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (memory == nullptr) return Failed("no memory for the clipboard", error);
+    void* units = GlobalLock(memory);
+    std::copy(text.c_str(), text.c_str() + text.size() + 1, static_cast<wchar_t*>(units));
+    GlobalUnlock(memory);
+    // Another program may hold the clipboard a moment.
+    bool opened = false;
+    for (int attempt = 0; attempt < 50 && !opened; ++attempt) {
+      opened = OpenClipboard(nullptr) != FALSE;
+      if (!opened) std::this_thread::sleep_for(100ms);
+    }
+    if (!opened) {
+      GlobalFree(memory);
+      return Failed("the clipboard could not be opened", error);
+    }
+    EmptyClipboard();
+    const bool set = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    CloseClipboard();
+    if (!set) {
+      GlobalFree(memory);  // still ours: the clipboard did not take it
+      return Failed("the clipboard did not take the text", error);
+    }
+    return true;
+  }
+
+  // A status part's rectangle in the status bar's client coordinates.
+  bool StatusPartRect(int part, RECT* area, std::string* error) const {
+    HWND bar = Control(win32::kStatusBar);
+    RemoteBuffer buffer(bar, sizeof(RECT));
+    if (!buffer.Ok() || !SendMessageW(bar, SB_GETRECT, part, buffer.Address()) ||
+        !buffer.Read(area, sizeof *area)) {
+      return Failed("the status part has no rectangle", error);
+    }
+    return true;
+  }
+
+  // The left button pressed and let go in the middle of the part, as the mouse would.
+  bool ClickStatusPart(int part, std::string* error) const {
+    RECT area{};
+    if (!StatusPartRect(part, &area, error)) return false;
+    HWND bar = Control(win32::kStatusBar);
+    const LPARAM middle = MAKELPARAM((area.left + area.right) / 2, (area.top + area.bottom) / 2);
+    PostMessageW(bar, WM_MOUSEMOVE, 0, middle);
+    PostMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, middle);
+    return PostMessageW(bar, WM_LBUTTONUP, 0, middle) || Failed("the click not posted", error);
+  }
+
+  struct Progress {
+    bool shown = false;
+    long position = 0, low = 0, high = 0;
+
+    bool Between() const { return shown && low < position && position < high; }
+    std::string Line() const {
+      return std::string("progress ") + (shown ? "shown " : "hidden ") + std::to_string(position) +
+             " " + std::to_string(low) + " " + std::to_string(high);
+    }
+    bool operator==(const Progress&) const = default;
+  };
+
+  // The progress bar as the user sees it (its range's ends need no pointer).
+  Progress ProgressState() const {
+    HWND bar = Control(win32::kProgressBar);
+    Progress state;
+    state.shown = bar != nullptr && IsWindowVisible(bar);
+    state.position = static_cast<long>(SendMessageW(bar, PBM_GETPOS, 0, 0));
+    state.low = static_cast<long>(SendMessageW(bar, PBM_GETRANGE, TRUE, 0));
+    state.high = static_cast<long>(SendMessageW(bar, PBM_GETRANGE, FALSE, 0));
+    return state;
+  }
+
+  bool WaitForProgress(std::chrono::steady_clock::time_point deadline, std::string* error) const {
+    Progress last;
+    bool first = true;
+    for (;;) {
+      if (!IsWindow(main_)) return Failed("the window went away", error);
+      const Progress now = ProgressState();
+      if (first || !(now == last)) Say(now.Line());
+      first = false;
+      last = now;
+      if (now.Between()) return true;
+      if (std::chrono::steady_clock::now() > deadline) {
+        return Failed("the progress bar did not show a position between its ends", error);
+      }
+      std::this_thread::sleep_for(20ms);
+    }
   }
 
   bool FindSettings(std::chrono::steady_clock::time_point deadline, std::string* error) {
@@ -500,13 +619,8 @@ class Driver {
     RECT area{};
     int id = 0;
     if (what.size() == 7 && what.rfind(L"status", 0) == 0 && what[6] >= L'0' && what[6] <= L'2') {
-      HWND bar = Control(win32::kStatusBar);
-      RemoteBuffer buffer(bar, sizeof(RECT));
-      if (!buffer.Ok() || !SendMessageW(bar, SB_GETRECT, what[6] - L'0', buffer.Address()) ||
-          !buffer.Read(&area, sizeof area)) {
-        return Failed("the status part has no rectangle", error);
-      }
-      MapWindowPoints(bar, nullptr, reinterpret_cast<POINT*>(&area), 2);
+      if (!StatusPartRect(what[6] - L'0', &area, error)) return false;
+      MapWindowPoints(Control(win32::kStatusBar), nullptr, reinterpret_cast<POINT*>(&area), 2);
     } else if (ButtonId(what, &id)) {
       GetWindowRect(Control(id), &area);
     } else {

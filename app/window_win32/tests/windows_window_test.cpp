@@ -2,7 +2,10 @@
 // (its status bar read with SB_GETTEXTW) against today's site served from loopback: it opens
 // with "未开始"; an address typed and 确定 save the note byte for byte; Esc while a video is
 // being saved leaves nothing in the folder; the settings dialog writes the INI file under the
-// prefix's %APPDATA% and shows the settings again; its picture shows the Chinese texts.
+// prefix's %APPDATA% and shows the settings again; its picture shows the Chinese texts; with
+// the clipboard watch on, a copied address is saved once; several notes in one paste are saved
+// in turn and counted; the sign-in text opens the settings when clicked; the progress bar moves
+// while a video arrives; under an English locale the window speaks English.
 //
 // A Linux program of the Linux build, registered by the Windows build's ctest, which tells it
 // where things are (see app/cli/tests/command_line_site_fixture.h for the first three):
@@ -50,10 +53,16 @@ struct WineDesktop {
   bool ready = false;
 };
 
-// The environment of every wine program here: the display, Chinese (wine takes the program's
-// display language from the locale), the test's authority.
-std::vector<std::string> WineEnvironment(const std::string& display) {
-  return EnvironmentWith({"DISPLAY=" + display, "LANG=zh_CN.UTF-8", "LC_ALL=", "LC_MESSAGES=",
+// The language a wine program sees: wine takes the user's display language from the locale,
+// and C.UTF-8 gives English.
+enum class WineLanguage { kChinese, kEnglish };
+
+// The environment of every wine program here: the display, the language (Chinese unless told),
+// the test's authority.
+std::vector<std::string> WineEnvironment(const std::string& display,
+                                         WineLanguage language = WineLanguage::kChinese) {
+  const std::string lang = language == WineLanguage::kChinese ? "LANG=zh_CN.UTF-8" : "LANG=C.UTF-8";
+  return EnvironmentWith({"DISPLAY=" + display, lang, "LC_ALL=", "LC_MESSAGES=",
                           "QUORVANE_TEST_CA_FILE=" + Site().server().CaCertificateFile(),
                           "WAYLAND_DISPLAY=", "QUORVANE_COOKIE="});
 }
@@ -145,14 +154,14 @@ class WindowsWindowTest : public ::testing::Test {
 
   // quorvane.exe copied into a folder of its own, so that its pictures go to 小红书 there,
   // started without arguments: the window.
-  void StartWindow() {
+  void StartWindow(WineLanguage language = WineLanguage::kChinese) {
     run_ = std::make_unique<qt::TempDirectory>("quorvane-window");
     const fs::path program = fs::path(run_->Path()) / "quorvane.exe";
     ASSERT_TRUE(fs::copy_file(Setting("QUORVANE_WINDOWS_PROGRAM"), program));
     window_ = std::make_unique<Child>();
     ASSERT_TRUE(window_->Start(
         {Setting("QUORVANE_WINE_RUN"), Setting("QUORVANE_WINE_PREFIX"), program.string()},
-        WineEnvironment(Desktop().display.Name()), run_->Path()));
+        WineEnvironment(Desktop().display.Name(), language), run_->Path()));
   }
 
   // The driver with these commands, to its end (at most limit).
@@ -196,6 +205,31 @@ class WindowsWindowTest : public ::testing::Test {
       ASSERT_EQ(saved.count(extension), 1u);
       EXPECT_TRUE(saved.at(extension) == bytes);
     }
+  }
+
+  // The folder holds the files of these notes together, the served bytes each: as many files
+  // as the notes have, and each note's every file among them.
+  void ExpectNotesFiles(const fs::path& folder, const std::vector<std::string>& noteIds) {
+    std::multiset<std::string> saved;
+    for (const std::string& file : FilesIn(folder)) saved.insert(ReadFile(folder / file));
+    size_t expectedCount = 0;
+    for (const std::string& noteId : noteIds) {
+      SCOPED_TRACE(noteId);
+      for (const auto& [extension, bytes] : ExpectedFiles(noteId)) {
+        ++expectedCount;
+        EXPECT_EQ(saved.count(bytes), 1u) << extension;
+      }
+    }
+    EXPECT_EQ(saved.size(), expectedCount);
+  }
+
+  // The requests the site received since the last call for pages of this note.
+  static size_t PageRequestsFor(const std::string& noteId) {
+    size_t count = 0;
+    for (const auto& request : Site().server().TakeReceivedRequests(0, 2s)) {
+      count += request.target.find(noteId) != std::string::npos;
+    }
+    return count;
   }
 
   // Closes the window and checks that the program ended well.
@@ -385,6 +419,164 @@ TEST_F(WindowsWindowTest, ScreenshotShowsTheChineseTexts) {
     apptest::RunCommand({"convert", bitmap, png}, EnvironmentWith({}), &ok);
     EXPECT_TRUE(ok) << "the picture could not be made a PNG";
   }
+  CloseWindow();
+}
+
+// The clipboard watch, switched on in the settings dialog: a note's address copied in another
+// program is saved without 确定 (part 1 ends with the queue's "1 篇完成", the files are there);
+// the same note copied again is not fetched again.
+TEST_F(WindowsWindowTest, ClipboardWatchSavesACopiedNoteOnce) {
+  const DriverRun copied =
+      Drive({"find", "120", "click", "settings", "settings", "60", "set", std::to_string(2008), "1",
+             "settings-ok", "30", "copy", PictureNote(), "wait-status", "1 篇完成", "120"});
+  ASSERT_TRUE(copied.ok) << copied.Text();
+  EXPECT_EQ(copied.Last("status"), "1 篇完成") << copied.Text();
+  ExpectNoteFiles(Pictures(), apptest::kPictureNoteId);
+  EXPECT_EQ(Entries(Pictures()), FilesIn(Pictures()));
+  EXPECT_GE(PageRequestsFor(apptest::kPictureNoteId), 1u);
+
+  const std::set<std::string> before = Entries(Pictures());
+  const DriverRun again = Drive({"find", "30", "copy", PictureNote(), "sleep", "3000", "status"});
+  ASSERT_TRUE(again.ok) << again.Text();
+  EXPECT_EQ(again.Last("status"), "1 篇完成") << again.Text();
+  EXPECT_EQ(PageRequestsFor(apptest::kPictureNoteId), 0u);
+  EXPECT_EQ(Entries(Pictures()), before);
+  ExpectNoteFiles(Pictures(), apptest::kPictureNoteId);
+  CloseWindow();
+}
+
+// With the watch off (the default), a copied address saves nothing: part 1 stays 未开始, the
+// site is not asked, the folder stays empty.
+TEST_F(WindowsWindowTest, ClipboardWatchOffSavesNothing) {
+  const DriverRun run = Drive({"find", "120", "copy", PictureNote(), "sleep", "3000", "status"});
+  ASSERT_TRUE(run.ok) << run.Text();
+  EXPECT_EQ(run.Last("status"), "未开始") << run.Text();
+  EXPECT_EQ(PageRequestsFor(apptest::kPictureNoteId), 0u);
+  EXPECT_TRUE(Entries(Pictures()).empty());
+  CloseWindow();
+}
+
+// Two notes on two lines and 确定: saved in turn, part 1 counting them ("1/2 篇", "2/2 篇"),
+// then the queue's total; a note the site does not have is counted as failed, and the note
+// after it is still saved. (A note that fails at once may show its count for less than the
+// driver's look: only the counts of notes that take a while to save must be seen.)
+TEST_F(WindowsWindowTest, SeveralNotesInOnePasteAreSavedInTurn) {
+  const struct {
+    const char* label;
+    std::vector<std::string> notes;
+    const char* ending;
+    std::vector<std::string> saved;
+    std::vector<std::string> counts;
+  } rows[] = {
+      {"two notes",
+       {PictureNote(), VideoNote()},
+       "2 篇完成",
+       {apptest::kPictureNoteId, apptest::kVideoNoteId},
+       {"1/2 篇", "2/2 篇"}},
+      {"one the site does not have, then one it has",
+       {apptest::NoteAddress("www.xiaohongshu.com", apptest::kMissingNoteId), PictureNote()},
+       "1 篇完成，1 篇失败",
+       {apptest::kPictureNoteId},
+       {"2/2 篇"}},
+  };
+  bool first = true;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    if (!first) StartWindow();
+    first = false;
+    const DriverRun run = Drive({"find", "120", "type", row.notes[0] + "\r\n" + row.notes[1],
+                                 "click", "ok", "wait-status", "篇完成", "180"});
+    EXPECT_TRUE(run.ok) << run.Text();
+    EXPECT_EQ(run.Last("status"), row.ending) << run.Text();
+    const std::vector<std::string> seen = run.All("seen");
+    for (const std::string& count : row.counts) {
+      EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
+                              [&](const std::string& text) { return text.rfind(count, 0) == 0; }))
+          << count << "\n"
+          << run.Text();
+    }
+    ExpectNotesFiles(Pictures(), row.saved);
+    EXPECT_EQ(Entries(Pictures()), FilesIn(Pictures()));
+    CloseWindow();
+  }
+}
+
+// A note the site answers with its sign-in redirect ends with part 1 asking for a cookie;
+// clicking part 1 then opens the settings dialog, where the cookie goes.
+TEST_F(WindowsWindowTest, SignInTextOpensTheSettings) {
+  std::string address;
+  for (const apptest::ServedAnswer& answer : apptest::ServedSiteAnswers()) {
+    if (std::string(answer.reason) == "login_required" && address.empty()) {
+      address = answer.pasted;
+    }
+  }
+  ASSERT_FALSE(address.empty()) << "the site serves no note that needs signing in";
+  const DriverRun run = Drive({"find", "120", "type", address, "click", "ok", "wait-status",
+                               "需要登录", "120", "click-status", "1", "settings", "30"});
+  EXPECT_TRUE(run.ok) << run.Text();
+  EXPECT_EQ(run.Last("status"), "需要登录(请设置 Cookie)") << run.Text();
+  EXPECT_NE(run.Last("settings"), "(none)") << run.Text();
+  EXPECT_TRUE(Entries(Pictures()).empty());
+  CloseWindow();
+}
+
+// While a video arrives (paced by nginx) the progress bar is shown with its position between
+// its ends; before the job and after it the bar is hidden.
+TEST_F(WindowsWindowTest, ProgressBarWhileAVideoArrives) {
+  const char* const noteId = apptest::kSlowVideoNoteId;
+  // Some 4 s at the paced rate: long enough to be seen mid-way.
+  const std::string video = apptest::Mp4Bytes(16 << 20, 72);
+  ASSERT_TRUE(Site().server().WriteFile("sns-video-bd.xhscdn.com/paced/progress.mp4", video));
+  ASSERT_TRUE(
+      Site().server().WriteFile(std::string("www.xiaohongshu.com/explore/") + noteId,
+                                apptest::VideoNotePageWithStream(
+                                    "https://sns-video-bd.xhscdn.com/paced/progress.mp4", noteId)));
+  const DriverRun run =
+      Drive({"find", "120", "progress", "type", apptest::NoteAddress("www.xiaohongshu.com", noteId),
+             "click", "ok", "wait-progress", "60", "wait-status", "下载完毕", "120", "progress"});
+  ASSERT_TRUE(run.ok) << run.Text();
+  const std::vector<std::string> states = run.All("progress");
+  ASSERT_GE(states.size(), 3u) << run.Text();
+  EXPECT_EQ(states.front().rfind("hidden ", 0), 0u) << run.Text();
+  EXPECT_EQ(states.back().rfind("hidden ", 0), 0u) << run.Text();
+  // The state wait-progress ended at: shown, low < position < high.
+  std::istringstream between(states[states.size() - 2]);
+  std::string shown;
+  long position = 0, low = 0, high = 0;
+  between >> shown >> position >> low >> high;
+  EXPECT_EQ(shown, "shown") << run.Text();
+  EXPECT_LT(low, position) << run.Text();
+  EXPECT_LT(position, high) << run.Text();
+  bool savedVideo = false;
+  for (const std::string& file : FilesIn(Pictures())) {
+    if (fs::path(file).extension() == ".mp4") savedVideo = ReadFile(Pictures() / file) == video;
+  }
+  EXPECT_TRUE(savedVideo) << "the video was not saved whole";
+  CloseWindow();
+}
+
+// In English (wine's language under LANG=C.UTF-8) the window speaks English: part 1, the
+// buttons and the end of a saved note.
+TEST_F(WindowsWindowTest, SpeaksEnglishInAnEnglishSession) {
+  CloseWindow();  // the Chinese window of SetUp
+  StartWindow(WineLanguage::kEnglish);
+  const DriverRun run = Drive({"find", "120", "wait-status", "Not started", "60", "button", "clear",
+                               "button", "ok", "button", "settings", "type", PictureNote(), "click",
+                               "ok", "wait-status", "Done", "120"});
+  EXPECT_TRUE(run.ok) << run.Text();
+  const std::vector<std::string> seen = run.All("seen");
+  ASSERT_FALSE(seen.empty()) << run.Text();
+  EXPECT_EQ(seen.front(), "Not started") << run.Text();
+  EXPECT_EQ(run.Last("status"), "Done") << run.Text();
+  const std::map<std::string, std::string> buttons = {
+      {"clear", "Clear"}, {"ok", "OK"}, {"settings", "Settings"}};
+  std::map<std::string, std::string> shown;
+  for (const std::string& button : run.All("button")) {
+    const size_t space = button.find(' ');
+    shown[button.substr(0, space)] = space == std::string::npos ? "" : button.substr(space + 1);
+  }
+  EXPECT_EQ(shown, buttons) << run.Text();
+  ExpectNoteFiles(Pictures(), apptest::kPictureNoteId);
   CloseWindow();
 }
 
