@@ -31,6 +31,7 @@
 #include "quorvane/job/download_job.h"
 #include "quorvane/job/image_files.h"
 #include "quorvane/job/pasted_notes.h"
+#include "quorvane/job/progress_steps.h"
 #include "quorvane/settings/job_choices.h"
 #include "quorvane/settings/status_language.h"
 #include "quorvane/site/pasted_address.h"
@@ -52,8 +53,6 @@ constexpr int kFrameHeight = 153;
 constexpr int kPartRightEdges[MainWindow::kStatusParts] = {150, 300, kClientWidth};
 constexpr int kStatusBarHeight = 24;
 constexpr int kProgressBarHeight = 3;
-// The progress bar's steps for one item.
-constexpr int kStepsPerItem = 1000;
 
 // The tool's icon, the same pictures the desktop entry names, in every size drawn. Read as PNG
 // by name: a picture of unknown format would have Qt load every image format plugin to ask it.
@@ -474,13 +473,7 @@ void MainWindow::JobFinished() {
 
 void MainWindow::ShowJobProgress(const JobWindow::Progress& progress) {
   if (progressBar_ == nullptr || progress.items <= 0) return;
-  const int64_t share =
-      progress.wholeBytes > 0
-          ? std::min<int64_t>(kStepsPerItem, progress.bytes * kStepsPerItem / progress.wholeBytes)
-          : 0;
-  const int64_t steps = int64_t{progress.items} * kStepsPerItem;
-  const int64_t done =
-      std::clamp<int64_t>(int64_t{progress.item - 1} * kStepsPerItem + share, 0, steps);
+  const auto [done, steps] = StepsOfProgress(progress);
   // Items of several downloads at once report in turn: the bar never goes back within a note.
   if (progressBar_->maximum() != steps) {
     progressBar_->setRange(0, static_cast<int>(steps));

@@ -23,6 +23,7 @@
 #include "quorvane/job/image_files.h"
 #include "quorvane/job/job_engine.h"
 #include "quorvane/job/note_queue.h"
+#include "quorvane/job/progress_steps.h"
 #include "quorvane/job/pasted_notes.h"
 #include "quorvane/settings/job_choices.h"
 #include "quorvane/settings/settings.h"

@@ -1,13 +1,11 @@
 // The Windows window's arithmetic, kept apart from Win32 so that it is tested everywhere: a
-// status text cut to the room of its part, and a job's progress as steps of the progress bar.
+// status text cut to the room of its part.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
-#include "quorvane/job/job_window.h"
 
 namespace quorvane::win32 {
 
@@ -18,17 +16,5 @@ namespace quorvane::win32 {
 std::u16string ElideToWidth(std::u16string_view text, int room,
                             const std::function<int(std::u16string_view)>& width);
 
-// Steps of the progress bar for one item.
-inline constexpr int64_t kStepsPerItem = 1000;
-
-struct ProgressSteps {
-  int64_t done = 0;   // 0..steps
-  int64_t steps = 0;  // items * kStepsPerItem
-};
-
-// The bar for progress: the items before it whole, the item's bytes as a share of it once its
-// size is known (the same numbers as the Linux window's bar). steps is 0 when the items are not
-// known yet (the bar stays busy).
-ProgressSteps StepsOfProgress(const JobWindow::Progress& progress);
 
 }  // namespace quorvane::win32
