@@ -40,11 +40,12 @@ source scripts/install-missing.sh
 # (quorvane-<version>-windows-x64.zip), which the build packs. librsvg2-bin and icoutils: the
 # program's icon, drawn from its SVG in every size. wixl and msitools: the installer (.msi) and
 # its checks. locales: see below. The window's tests: xvfb (the display wine draws on),
-# fonts-wqy-microhei (the Chinese font the test prefix puts in place of Windows' UI fonts) and
-# imagemagick (the window's picture made a PNG).
+# fonts-wqy-microhei (the Chinese font the test prefix puts in place of Windows' UI fonts),
+# fonts-wine (Marlett, the caption buttons' font) and imagemagick (the window's picture made a
+# PNG).
 install_missing_packages g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine dpkg-dev \
   cmake ninja-build tcl googletest nlohmann-json3-dev libcli11-dev zip librsvg2-bin icoutils \
-  wixl msitools locales xvfb fonts-wqy-microhei imagemagick
+  wixl msitools locales xvfb fonts-wqy-microhei fonts-wine imagemagick
 
 # Wine takes a Windows program's display language and the names of files from the Unix locale,
 # and only from one the C library has: the tests run the program in Chinese, as most of its

@@ -92,7 +92,14 @@ WineDesktop& Desktop() {
     apptest::RunCommand(
         {Setting("QUORVANE_WINE_RUN"), Setting("QUORVANE_WINE_PREFIX"), "regedit", "/S", file},
         WineEnvironment(desktop.display.Name()), &ok, 300s);
-    desktop.ready = ok;
+    // The caption's buttons are drawn with Marlett, which wine ships (fonts-wine) but does not
+    // find by itself here: the prefix gets its own copy, as Windows has it in its Fonts folder.
+    std::error_code copied;
+    std::filesystem::copy_file("/usr/share/wine/fonts/marlett.ttf",
+                               std::filesystem::path(Setting("QUORVANE_WINE_PREFIX")) /
+                                   "drive_c/windows/Fonts/marlett.ttf",
+                               std::filesystem::copy_options::overwrite_existing, copied);
+    desktop.ready = ok && !copied;
   });
   return desktop;
 }
