@@ -17,6 +17,8 @@
 //   progress              prints the progress bar: "progress shown|hidden POS LOW HIGH"
 //   wait-progress SECONDS waits until the progress bar is shown with its position strictly
 //                         between its ends; prints every state it showed
+//   wait-progress-hidden SECONDS   waits until the progress bar is hidden (the last job has
+//                         ended: its final status text may show a moment before); prints it
 //   escape                Esc pressed in the control that has the focus
 //   close                 asks the window to close (WM_CLOSE)
 //   wait-gone SECONDS     waits until the main window is gone
@@ -236,7 +238,11 @@ class Driver {
     }
     if (command == L"wait-progress") {
       if (!TakeSeconds(&deadline)) return Usage(error);
-      return WaitForProgress(deadline, error);
+      return WaitForProgress(ProgressWanted::kBetweenItsEnds, deadline, error);
+    }
+    if (command == L"wait-progress-hidden") {
+      if (!TakeSeconds(&deadline)) return Usage(error);
+      return WaitForProgress(ProgressWanted::kHidden, deadline, error);
     }
     if (command == L"click") {
       int id = 0;
@@ -457,7 +463,10 @@ class Driver {
     return state;
   }
 
-  bool WaitForProgress(std::chrono::steady_clock::time_point deadline, std::string* error) const {
+  enum class ProgressWanted { kBetweenItsEnds, kHidden };
+
+  bool WaitForProgress(ProgressWanted wanted, std::chrono::steady_clock::time_point deadline,
+                       std::string* error) const {
     Progress last;
     bool first = true;
     for (;;) {
@@ -466,9 +475,12 @@ class Driver {
       if (first || !(now == last)) Say(now.Line());
       first = false;
       last = now;
-      if (now.Between()) return true;
+      if (wanted == ProgressWanted::kBetweenItsEnds ? now.Between() : !now.shown) return true;
       if (std::chrono::steady_clock::now() > deadline) {
-        return Failed("the progress bar did not show a position between its ends", error);
+        return Failed(wanted == ProgressWanted::kBetweenItsEnds
+                          ? "the progress bar did not show a position between its ends"
+                          : "the progress bar stayed shown",
+                      error);
       }
       std::this_thread::sleep_for(20ms);
     }

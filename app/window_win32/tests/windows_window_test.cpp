@@ -540,20 +540,23 @@ TEST_F(WindowsWindowTest, ProgressBarWhileAVideoArrives) {
                                     "https://sns-video-bd.xhscdn.com/paced/progress.mp4", noteId)));
   const DriverRun run =
       Drive({"find", "120", "progress", "type", apptest::NoteAddress("www.xiaohongshu.com", noteId),
-             "click", "ok", "wait-progress", "60", "wait-status", "下载完毕", "120", "progress"});
+             "click", "ok", "wait-progress", "60", "wait-status", "下载完毕", "120",
+             "wait-progress-hidden", "30"});
   ASSERT_TRUE(run.ok) << run.Text();
   const std::vector<std::string> states = run.All("progress");
   ASSERT_GE(states.size(), 3u) << run.Text();
   EXPECT_EQ(states.front().rfind("hidden ", 0), 0u) << run.Text();
   EXPECT_EQ(states.back().rfind("hidden ", 0), 0u) << run.Text();
-  // The state wait-progress ended at: shown, low < position < high.
-  std::istringstream between(states[states.size() - 2]);
-  std::string shown;
-  long position = 0, low = 0, high = 0;
-  between >> shown >> position >> low >> high;
-  EXPECT_EQ(shown, "shown") << run.Text();
-  EXPECT_LT(low, position) << run.Text();
-  EXPECT_LT(position, high) << run.Text();
+  // Some state while the video arrived: shown, low < position < high.
+  bool midWay = false;
+  for (const std::string& state : states) {
+    std::istringstream fields(state);
+    std::string shown;
+    long position = 0, low = 0, high = 0;
+    fields >> shown >> position >> low >> high;
+    midWay = midWay || (shown == "shown" && low < position && position < high);
+  }
+  EXPECT_TRUE(midWay) << run.Text();
   bool savedVideo = false;
   for (const std::string& file : FilesIn(Pictures())) {
     if (fs::path(file).extension() == ".mp4") savedVideo = ReadFile(Pictures() / file) == video;
