@@ -210,7 +210,10 @@ bool NginxServer::Start(const std::string& serverDirectives, std::string* error)
 namespace {
 
 // The test CA and a server certificate for 127.0.0.1, ::1, localhost and the extra names,
-// signed by it.
+// signed by it. RSA keys: one run of the Windows program's tests under wine failed every TLS
+// connection while the runs before and after passed; ECDSA signatures (the certificates' and
+// the handshake's) change length from key to key, as r and s lose their leading zeros, which
+// wine 8's signature checks do not always take. An RSA signature has one length.
 bool MakeCertificates(const std::string& tlsDirectory, const std::vector<std::string>& names,
                       std::string* error) {
   std::string alternativeNames = "IP:127.0.0.1, IP:::1, DNS:localhost";
@@ -241,12 +244,11 @@ bool MakeCertificates(const std::string& tlsDirectory, const std::vector<std::st
   const std::string serial = std::to_string((static_cast<unsigned long long>(random()) << 20) ^
                                             static_cast<unsigned long long>(random()));
   const std::vector<std::vector<std::string>> commands = {
-      {"openssl", "req", "-x509", "-config", config, "-extensions", "ca_ext", "-newkey", "ec",
-       "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", tlsDirectory + "/ca.key",
-       "-out", tlsDirectory + "/ca.pem", "-days", "3650"},
-      {"openssl", "req", "-new", "-config", config, "-subj", "/CN=localhost", "-newkey", "ec",
-       "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-       tlsDirectory + "/server.key", "-out", tlsDirectory + "/server.csr"},
+      {"openssl", "req", "-x509", "-config", config, "-extensions", "ca_ext", "-newkey",
+       "rsa:2048", "-nodes", "-keyout", tlsDirectory + "/ca.key", "-out", tlsDirectory + "/ca.pem",
+       "-days", "3650"},
+      {"openssl", "req", "-new", "-config", config, "-subj", "/CN=localhost", "-newkey", "rsa:2048",
+       "-nodes", "-keyout", tlsDirectory + "/server.key", "-out", tlsDirectory + "/server.csr"},
       {"openssl", "x509", "-req", "-in", tlsDirectory + "/server.csr", "-CA",
        tlsDirectory + "/ca.pem", "-CAkey", tlsDirectory + "/ca.key", "-set_serial", serial, "-days",
        "3650", "-extfile", config, "-extensions", "server_ext", "-out",
